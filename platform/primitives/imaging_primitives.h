@@ -1,0 +1,120 @@
+// One-channel 32-bit float imaging primitives over planes with a row step in
+// bytes. Every call covers `roiSize` from the start of each plane. A call that
+// refuses its arguments (null plane, non-positive size or step, bad kernel)
+// writes nothing and returns a negative status. No caller needs more than that.
+#pragma once
+
+#include <cstdint>
+
+using Ipp8u = unsigned char;
+using Ipp32f = float;
+using IppStatus = int;
+
+struct IppiSize {
+  int width;
+  int height;
+};
+
+enum IppiBorderType { ippBorderConst = 0, ippBorderRepl = 1 };
+
+enum : IppStatus {
+  ippStsNoErr = 0,
+  ippStsDivByZero = 6,  // warning: a zero divisor met in a plane
+  ippStsNullPtrErr = -8,
+  ippStsSizeErr = -6,
+  ippStsStepErr = -14,
+  ippStsDivByZeroErr = -10,
+  ippStsBadArgErr = -5,
+  ippStsKernelSizeErr = -11,
+  ippStsBorderErr = -15,
+  ippStsThresholdErr = -33,
+};
+
+// Selects the code path for this processor. Idempotent; always ippStsNoErr.
+IppStatus ippStaticInit();
+
+// Plane of width x height floats, 64-byte aligned; *pStepBytes = 4*width
+// rounded up to 64. Null (step untouched) for a side <= 0, step*height >= 2^31
+// or no memory.
+Ipp32f* ippiMalloc_32f_C1(int widthPixels, int heightPixels, int* pStepBytes);
+// 64-byte aligned block; null for bytes <= 0 or no memory.
+void* ippMalloc(int bytes);
+// Release; null is ignored.
+void ippiFree(void* plane);
+void ippFree(void* block);
+
+// D = S.
+IppStatus ippiCopy_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize);
+
+// P = P op c. DivC: c exactly +-0 is refused; otherwise P * fl(1/c).
+IppStatus ippiAddC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiSubC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiMulC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiDivC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+
+// D = S op c, with the same rules.
+IppStatus ippiAddC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst, int dstStep,
+                           IppiSize roiSize);
+IppStatus ippiSubC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst, int dstStep,
+                           IppiSize roiSize);
+IppStatus ippiMulC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst, int dstStep,
+                           IppiSize roiSize);
+IppStatus ippiDivC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst, int dstStep,
+                           IppiSize roiSize);
+
+// P = P op S.
+IppStatus ippiAdd_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiSub_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiMul_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+
+// D = S2 op S1 (the second source first). Div: IEEE quotient, x/+0 = +-inf, 0/0 = NaN.
+IppStatus ippiAdd_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
+                          int dstStep, IppiSize roiSize);
+IppStatus ippiSub_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
+                          int dstStep, IppiSize roiSize);
+IppStatus ippiMul_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
+                          int dstStep, IppiSize roiSize);
+IppStatus ippiDiv_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
+                          int dstStep, IppiSize roiSize);
+
+// e^x: +inf past the float range, 0 for -inf and deep negatives, NaN for NaN.
+IppStatus ippiExp_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+// ln x: ln 0 = -inf, ln(negative) = NaN, ln(+inf) = +inf, NaN for NaN.
+IppStatus ippiLn_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiLn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize);
+
+// data[k] = value / data[k] for len consecutive floats; len <= 0 is refused.
+IppStatus ippsDivCRev_32f_I(Ipp32f value, Ipp32f* pSrcDst, int len);
+
+// x < tLT or NaN: vLT; x > tGT: vGT; else x. tLT > tGT is refused.
+IppStatus ippiThreshold_LTValGTVal_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                           IppiSize roiSize, Ipp32f thresholdLT, Ipp32f valueLT,
+                                           Ipp32f thresholdGT, Ipp32f valueGT);
+IppStatus ippiThreshold_LTValGTVal_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp32f thresholdLT,
+                                            Ipp32f valueLT, Ipp32f thresholdGT, Ipp32f valueGT);
+
+// out c = ((t[c][0]*s0 + t[c][1]*s1) + t[c][2]*s2) + t[c][3], each step rounded.
+// In place (pDst == pSrc) is allowed.
+IppStatus ippiColorTwist_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32f* const pDst[3], int dstStep,
+                                 IppiSize roiSize, const Ipp32f twist[3][4]);
+
+// Work-buffer bytes for the Gaussian of kernelSize taps over roiSize.
+// Refused (nothing written) for kernelSize < 3 or even, or a non-positive region.
+IppStatus ippiFilterGaussGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize, int* pBufferSize);
+// Separable Gaussian, rows then columns, g[k] = exp(-(k-(K-1)/2)^2/(2 sigma^2))
+// normalised to sum 1. Replicated border: only the region is read.
+IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize, int kernelSize, Ipp32f sigma, IppiBorderType borderType,
+                                        Ipp32f borderValue, Ipp8u* pBuffer);
+
+// S placed at (left, top) in D; every other pixel of D repeats S's nearest edge pixel.
+IppStatus ippiCopyReplicateBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize srcRoiSize, Ipp32f* pDst,
+                                          int dstStep, IppiSize dstRoiSize, int topBorderHeight,
+                                          int leftBorderWidth);
+
+// D(x, y) = sum_k c[k] * S(x + anchor - k, y), k = 0..n-1.
+IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize dstRoiSize,
+                                const Ipp32f* pKernel, int kernelSize, int xAnchor);
+// D(x, y) = sum_k c[k] * S(x, y + anchor - k).
+IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize dstRoiSize,
+                                   const Ipp32f* pKernel, int kernelSize, int yAnchor);
