@@ -92,6 +92,8 @@ struct PF_PixelFloat {
 using PF_Pixel8 = PF_Pixel;
 using PF_PixelPtr = PF_Pixel*;
 
+struct SPBasicSuite;
+
 struct PF_LRect {
   A_long left, top, right, bottom;
 };
@@ -155,7 +157,9 @@ struct PF_CheckoutResult {
   A_long ref_height;
 };
 
-using PF_DeletePreRenderDataFunc = void (*)(void* pre_render_data);
+// The host calls it once it is done with a frame's pre_render_data, handing
+// back its basic suite so that the effect can reach the suite that made it.
+using PF_DeletePreRenderDataFunc = void (*)(void* pre_render_data, const SPBasicSuite* pica_basicP);
 
 struct PF_PreRenderInput {
   PF_RenderRequest output_request;
