@@ -93,6 +93,16 @@ class LxImage {
   // The constructor half of a record construction: the source's plane count
   // and size, new arrays and planes. Throws NO_MEMORY_ERROR.
   void AllocateLike(LxImage const& source);
+
+  // Every evaluation into an image starts here: an image without planes takes
+  // the source's shape by the steps of Init; one with planes is left alone.
+  void ShapeLikeIfEmpty(LxImage const& source);
+
+  // Installs new arrays and planes for `count` planes of `size`. On failure
+  // everything it allocated is released and the fields are left untouched.
+  void Allocate(int count, IppiSize size);
+  // Releases the planes and arrays of an owning image; a view's are not its own.
+  void Release();
 };
 
 ImageBlendModeParameters BlendMode(LxImage const& a, LxImage const& b, float value);
