@@ -28,8 +28,15 @@ LxImage ConvertFromAE(IppiSize size, int format);
 void ConvertToAE(LxImage& image, int format);
 
 // Corrects inputImage (consumed) into the empty resultImage; calls the host's
-// log once through in_data.
+// log once through in_data (PF_Err_BAD_CALLBACK_PARAM, as int, without one).
 void CorrectFrame(PF_InData* in_data, LxImage& inputImage, LxImage& resultImage, float fullScale, float sigma,
                   float t, unsigned char luminosityMode, float k);
+
+// The correction of one set of source planes P: M·C + (1 − M)·P, written into
+// the luma plane of `planes` (lumaOnly) or into resultImage. `source` feeds the
+// mask and the blur, `planes` the curve and the uncorrected term; the three
+// images that receive the steps arrive empty and stay with the caller.
+void ApplyLocalCorrection(PF_InData* in_data, LxImage const& source, LxImage& planes, bool lumaOnly, float sigma,
+                          float t, LxImage& thresholdMask, LxImage& localExponent, LxImage& resultImage);
 
 PF_Err LxSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra);
