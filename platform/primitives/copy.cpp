@@ -1,0 +1,22 @@
+// Plane copy.
+#include <cstring>
+
+#include "platform/primitives/argument_checks.h"
+#include "platform/primitives/imaging_primitives.h"
+
+using umbrix_primitives::CheckPlanes;
+using umbrix_primitives::RowOf;
+
+IppStatus ippiCopy_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize) {
+  const IppStatus status = CheckPlanes({pSrc, pDst}, roiSize, {srcStep, dstStep});
+  if (status != ippStsNoErr) {
+    return status;
+  }
+  // memmove: a copy onto itself is allowed. Bits move untouched, NaN
+  // payloads included.
+  const std::size_t rowBytes = static_cast<std::size_t>(roiSize.width) * sizeof(Ipp32f);
+  for (int y = 0; y < roiSize.height; ++y) {
+    std::memmove(RowOf(pDst, dstStep, y), RowOf(pSrc, srcStep, y), rowBytes);
+  }
+  return ippStsNoErr;
+}
