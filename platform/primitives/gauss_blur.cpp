@@ -1,0 +1,165 @@
+// Separable Gaussian blur with a replicated border. The plane is walked in
+// vertical strips; within a strip each source row is filtered once into a
+// ring of the last K filtered rows, from which the column pass writes the
+// destination row. The ring stays in the second-level cache, so the plane
+// is read once and written once. Only edge strips copy their rows into a
+// padded scratch row; interior strips read the source directly.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/primitives/argument_checks.h"
+#include "platform/primitives/gauss_kernels.h"
+#include "platform/primitives/imaging_primitives.h"
+
+using umbrix_primitives::CheckPlanes;
+using umbrix_primitives::RowOf;
+
+namespace {
+
+// Strip widths and row lengths are padded to this many floats, a multiple
+// of four vectors on every code path, so the kernels never need a tail.
+constexpr int64_t kPad = 64;
+constexpr int64_t kAlign = 64;
+// The ring of filtered strip rows should fit in this many bytes of cache.
+constexpr int64_t kRingBudget = 192 * 1024;
+
+int64_t RoundUp(int64_t v, int64_t m) { return (v + m - 1) / m * m; }
+
+struct Layout {
+  int64_t radius;
+  int64_t strip;       // columns per strip, a multiple of kPad
+  int64_t stripPad;    // widest padded strip actually used
+  int64_t ringRows;
+  int64_t rowsOffset;  // byte offsets from the aligned start
+  int64_t scratchOffset;
+  int64_t ringOffset;
+  int64_t bytes;       // including slack to align an unaligned buffer
+};
+
+// All sizes in 64-bit, so no size that fits an int can overflow here.
+bool Plan(IppiSize roi, int kernelSize, Layout* out) {
+  Layout l{};
+  const int64_t k = kernelSize;
+  l.radius = (k - 1) / 2;
+  l.strip = std::clamp<int64_t>(kRingBudget / 4 / k / kPad * kPad, 4 * kPad, 32 * kPad);
+  l.stripPad = std::min(l.strip, RoundUp(roi.width, kPad));
+  l.ringRows = std::min<int64_t>(k, roi.height);
+  const int64_t weights = RoundUp((l.radius + 1) * 4, kAlign);
+  const int64_t rows = RoundUp(k * static_cast<int64_t>(sizeof(float*)), kAlign);
+  const int64_t scratch = RoundUp((l.stripPad + 2 * l.radius) * 4, kAlign);
+  const int64_t ring = l.ringRows * l.stripPad * 4;
+  l.rowsOffset = weights;
+  l.scratchOffset = l.rowsOffset + rows;
+  l.ringOffset = l.scratchOffset + scratch;
+  l.bytes = l.ringOffset + ring + kAlign;
+  if (l.bytes > INT_MAX) {
+    return false;
+  }
+  *out = l;
+  return true;
+}
+
+// Half of the normalised kernel: h[j] = g[(K-1)/2 + j].
+void Weights(int64_t radius, double sigma, float* h) {
+  const double twoVar = 2.0 * sigma * sigma;
+  double sum = 0.0;
+  for (int64_t k = -radius; k <= radius; ++k) {
+    sum += std::exp(-static_cast<double>(k * k) / twoVar);
+  }
+  for (int64_t j = 0; j <= radius; ++j) {
+    h[j] = static_cast<float>(std::exp(-static_cast<double>(j * j) / twoVar) / sum);
+  }
+}
+
+// Source columns [x0 - r, x0 - r + len) with indices clamped to the row.
+void PaddedRow(const float* row, int64_t width, int64_t x0, int64_t r, int64_t len, float* out) {
+  const int64_t first = x0 - r;
+  const int64_t left = std::clamp<int64_t>(-first, 0, len);
+  const int64_t copyEnd = std::min(width - first, len);
+  std::fill(out, out + left, row[0]);
+  if (copyEnd > left) {
+    std::memcpy(out + left, row + first + left, static_cast<size_t>(copyEnd - left) * sizeof(float));
+  }
+  std::fill(out + std::max(left, copyEnd), out + len, row[width - 1]);
+}
+
+}  // namespace
+
+IppStatus ippiFilterGaussGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize, int* pBufferSize) {
+  if (pBufferSize == nullptr) {
+    return ippStsNullPtrErr;
+  }
+  if (roiSize.width <= 0 || roiSize.height <= 0) {
+    return ippStsSizeErr;
+  }
+  if (kernelSize < 3 || kernelSize % 2 == 0) {
+    return ippStsKernelSizeErr;
+  }
+  Layout layout;
+  if (!Plan(roiSize, kernelSize, &layout)) {
+    return ippStsSizeErr;
+  }
+  *pBufferSize = static_cast<int>(layout.bytes);
+  return ippStsNoErr;
+}
+
+IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize, int kernelSize, Ipp32f sigma, IppiBorderType borderType,
+                                        Ipp32f /*borderValue*/, Ipp8u* pBuffer) {
+  const IppStatus status = CheckPlanes({pSrc, pDst, pBuffer}, roiSize, {srcStep, dstStep});
+  if (status != ippStsNoErr) {
+    return status;
+  }
+  if (kernelSize < 3 || kernelSize % 2 == 0) {
+    return ippStsKernelSizeErr;
+  }
+  if (!(sigma > 0.0f)) {
+    return ippStsBadArgErr;
+  }
+  if (borderType != ippBorderRepl) {
+    return ippStsBorderErr;
+  }
+  Layout l;
+  if (!Plan(roiSize, kernelSize, &l)) {
+    return ippStsSizeErr;
+  }
+
+  const auto misalign = static_cast<int64_t>(reinterpret_cast<std::uintptr_t>(pBuffer) % kAlign);
+  Ipp8u* base = pBuffer + (kAlign - misalign) % kAlign;
+  auto* h = reinterpret_cast<float*>(base);
+  auto* rows = reinterpret_cast<const float**>(base + l.rowsOffset);
+  auto* scratch = reinterpret_cast<float*>(base + l.scratchOffset);
+  auto* ring = reinterpret_cast<float*>(base + l.ringOffset);
+  Weights(l.radius, sigma, h);
+
+  const int64_t width = roiSize.width;
+  const int64_t height = roiSize.height;
+  const int64_t r = l.radius;
+  const int64_t k = kernelSize;
+  for (int64_t x0 = 0; x0 < width; x0 += l.strip) {
+    const int64_t sw = std::min(l.strip, width - x0);
+    const int64_t swPad = RoundUp(sw, kPad);
+    const bool interior = x0 >= r && x0 + sw + r <= width && sw == swPad;
+    int64_t next = 0;  // first source row not yet filtered into the ring
+    for (int64_t y = 0; y < height; ++y) {
+      for (const int64_t last = std::min(y + r, height - 1); next <= last; ++next) {
+        const float* srcRow = RowOf(pSrc, srcStep, static_cast<int>(next));
+        const float* in = srcRow + x0;
+        if (!interior) {
+          PaddedRow(srcRow, width, x0, r, swPad + 2 * r, scratch);
+          in = scratch + r;
+        }
+        umbrix_primitives::BlurRow(in, h, static_cast<int>(r), ring + (next % l.ringRows) * l.stripPad, swPad);
+      }
+      for (int64_t t = 0; t < k; ++t) {
+        const int64_t row = std::clamp<int64_t>(y - r + t, 0, height - 1);
+        rows[t] = ring + (row % l.ringRows) * l.stripPad;
+      }
+      umbrix_primitives::BlurColumn(rows, h, static_cast<int>(r), RowOf(pDst, dstStep, static_cast<int>(y)) + x0, sw);
+    }
+  }
+  return ippStsNoErr;
+}

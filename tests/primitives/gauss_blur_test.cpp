@@ -1,0 +1,228 @@
+// Gaussian blur: against a double-precision reference with clamped indices,
+// staying inside its region, its refusals, and every code path in agreement.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/primitives/imaging_primitives.h"
+#include "tests/primitives/code_paths.h"
+#include "tests/primitives/filter_test_planes.h"
+
+namespace {
+
+using filter_testing::FramedPlane;
+using filter_testing::kNaN;
+using filter_testing::Pattern;
+
+// Weights as the blur must form them: in double, normalised, rounded to float.
+std::vector<double> Kernel(int k, float sigma) {
+  std::vector<double> g(k);
+  double sum = 0;
+  for (int i = 0; i < k; ++i) {
+    const double d = i - (k - 1) / 2;
+    g[i] = std::exp(-d * d / (2.0 * double{sigma} * sigma));
+    sum += g[i];
+  }
+  for (double& w : g) {
+    w = static_cast<float>(w / sum);
+  }
+  return g;
+}
+
+// Rows, then columns, with every index clamped into the plane.
+std::vector<double> ReferenceBlur(const FramedPlane& src, int k, float sigma) {
+  const int w = src.size().width;
+  const int h = src.size().height;
+  const int r = (k - 1) / 2;
+  const std::vector<double> g = Kernel(k, sigma);
+  std::vector<double> rows(static_cast<size_t>(w) * h), out(rows.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double s = 0;
+      for (int t = 0; t < k; ++t) {
+        s += g[t] * src.at(std::clamp(x - r + t, 0, w - 1), y);
+      }
+      rows[static_cast<size_t>(y) * w + x] = s;
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double s = 0;
+      for (int t = 0; t < k; ++t) {
+        s += g[t] * rows[static_cast<size_t>(std::clamp(y - r + t, 0, h - 1)) * w + x];
+      }
+      out[static_cast<size_t>(y) * w + x] = s;
+    }
+  }
+  return out;
+}
+
+// A buffer of exactly the queried size, deliberately off 64-byte alignment,
+// so an overrun or an alignment assumption shows under the sanitizers.
+class WorkBuffer {
+ public:
+  WorkBuffer(IppiSize roi, int k) {
+    int bytes = 0;
+    EXPECT_EQ(ippiFilterGaussGetBufferSize_32f_C1R(roi, k, &bytes), ippStsNoErr);
+    EXPECT_GT(bytes, 0);
+    storage_.resize(static_cast<size_t>(bytes) + 4);
+    data_ = storage_.data() + 4;
+  }
+  Ipp8u* get() { return data_; }
+
+ private:
+  std::vector<Ipp8u> storage_;
+  Ipp8u* data_;
+};
+
+IppStatus Blur(const FramedPlane& src, FramedPlane& dst, int k, float sigma) {
+  WorkBuffer buffer(dst.size(), k);
+  return ippiFilterGaussBorder_32f_C1R(src.region(), src.step(), dst.region(), dst.step(), dst.size(), k, sigma,
+                                       ippBorderRepl, 0.0f, buffer.get());
+}
+
+struct BlurCase {
+  int width, height, k;
+  float sigma;
+};
+
+// The source is framed in NaN and the destination in a sentinel with another
+// row step: a read outside the region would put NaN into the result, a write
+// outside it would change the sentinel.
+TEST(GaussBlurTest, MatchesClampedReferenceAndStaysInsideItsRegion) {
+  const BlurCase cases[] = {
+      {1, 1, 121, 20.0f}, {2, 5, 121, 20.0f}, {7, 3, 3, 0.5f},   {17, 9, 7, 1.0f},    {17, 9, 13, 2.0f},
+      {33, 20, 13, 2.0f}, {5, 70, 31, 5.0f},  {67, 4, 121, 20.0f},
+      // Wide enough that some strips lie clear of both edges.
+      {1200, 3, 121, 20.0f}, {4200, 2, 13, 2.0f},
+  };
+  for (const BlurCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " K=" << c.k);
+    FramedPlane src(c.width, c.height, 3, kNaN);
+    src.Fill(Pattern);
+    FramedPlane dst(c.width, c.height, 5, -7.0f);
+    ASSERT_EQ(Blur(src, dst, c.k, c.sigma), ippStsNoErr);
+    const std::vector<double> want = ReferenceBlur(src, c.k, c.sigma);
+    double worst = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const double got = dst.at(x, y);
+        worst = std::isnan(got) ? INFINITY : std::max(worst, std::abs(got - want[static_cast<size_t>(y) * c.width + x]));
+      }
+    }
+    EXPECT_LE(worst, 1e-6);
+    EXPECT_TRUE(dst.FrameIntact());
+  }
+}
+
+TEST(GaussBlurTest, ConstantPlaneStaysConstant) {
+  for (int k : {3, 13, 121}) {
+    FramedPlane src(70, 30, 1, kNaN), dst(70, 30, 1, kNaN);
+    src.Fill([](int, int) { return 1000.0f; });
+    ASSERT_EQ(Blur(src, dst, k, k / 6.0f), ippStsNoErr);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 70; ++x) {
+        ASSERT_NEAR(dst.at(x, y), 1000.0f, 1000.0f * 4e-7f) << "K=" << k << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// Callers never blur in place; it must still stay within the plane.
+TEST(GaussBlurTest, InPlaceStaysInsideTheRegion) {
+  FramedPlane plane(900, 4, 4, -7.0f);
+  plane.Fill(Pattern);
+  ASSERT_EQ(Blur(plane, plane, 121, 20.0f), ippStsNoErr);
+  EXPECT_TRUE(plane.FrameIntact());
+}
+
+TEST(GaussBlurTest, BufferSizeQueryRefusesAndWritesNothing) {
+  struct Case {
+    IppiSize roi;
+    int k;
+  };
+  const Case refused[] = {
+      {{8, 8}, 1},  {{8, 8}, 2},      {{8, 8}, 4},      {{8, 8}, 0}, {{8, 8}, -3},
+      {{0, 8}, 3},  {{8, 0}, 3},      {{-8, 8}, 3},     {{8, 8}, INT_MAX},  // too big to describe in an int
+  };
+  for (const Case& c : refused) {
+    int bytes = -7;
+    EXPECT_LT(ippiFilterGaussGetBufferSize_32f_C1R(c.roi, c.k, &bytes), 0) << c.roi.width << "x" << c.roi.height
+                                                                           << " K=" << c.k;
+    EXPECT_EQ(bytes, -7);
+  }
+  EXPECT_LT(ippiFilterGaussGetBufferSize_32f_C1R({8, 8}, 3, nullptr), 0);
+  // The largest frame size still gets a buffer.
+  int bytes = 0;
+  EXPECT_EQ(ippiFilterGaussGetBufferSize_32f_C1R({INT_MAX, INT_MAX}, 121, &bytes), ippStsNoErr);
+  EXPECT_GT(bytes, 0);
+}
+
+TEST(GaussBlurTest, RefusedArgumentsLeaveTheDestinationUntouched) {
+  FramedPlane src(9, 6, 0, 0.5f);
+  std::vector<Ipp8u> buffer(1 << 16);
+  struct Case {
+    const char* what;
+    bool nullSrc, nullDst, nullBuffer;
+    IppiSize roi;
+    int srcStep, k;
+    float sigma;
+    IppiBorderType border;
+  };
+  const int step = src.step();
+  const Case cases[] = {
+      {"null source", true, false, false, {9, 6}, step, 3, 1.0f, ippBorderRepl},
+      {"null destination", false, true, false, {9, 6}, step, 3, 1.0f, ippBorderRepl},
+      {"null buffer", false, false, true, {9, 6}, step, 3, 1.0f, ippBorderRepl},
+      {"zero width", false, false, false, {0, 6}, step, 3, 1.0f, ippBorderRepl},
+      {"negative height", false, false, false, {9, -1}, step, 3, 1.0f, ippBorderRepl},
+      {"zero step", false, false, false, {9, 6}, 0, 3, 1.0f, ippBorderRepl},
+      {"step below a row", false, false, false, {9, 6}, 32, 3, 1.0f, ippBorderRepl},
+      {"even kernel", false, false, false, {9, 6}, step, 4, 1.0f, ippBorderRepl},
+      {"kernel of 1", false, false, false, {9, 6}, step, 1, 1.0f, ippBorderRepl},
+      {"zero sigma", false, false, false, {9, 6}, step, 3, 0.0f, ippBorderRepl},
+      {"negative sigma", false, false, false, {9, 6}, step, 3, -1.0f, ippBorderRepl},
+      {"NaN sigma", false, false, false, {9, 6}, step, 3, kNaN, ippBorderRepl},
+      {"constant border", false, false, false, {9, 6}, step, 3, 1.0f, ippBorderConst},
+  };
+  for (const Case& c : cases) {
+    FramedPlane dst(9, 6, 0, -7.0f);
+    const IppStatus status = ippiFilterGaussBorder_32f_C1R(
+        c.nullSrc ? nullptr : src.region(), c.srcStep, c.nullDst ? nullptr : dst.region(), dst.step(), c.roi, c.k,
+        c.sigma, c.border, 0.0f, c.nullBuffer ? nullptr : buffer.data());
+    EXPECT_LT(status, 0) << c.what;
+    EXPECT_EQ(dst.at(0, 0), -7.0f) << c.what;
+    EXPECT_EQ(dst.at(8, 5), -7.0f) << c.what;
+  }
+}
+
+// Every code path against the portable one. Fused multiply-adds and the
+// order of the sums differ between paths, so the bound is a few roundings.
+TEST(GaussBlurTest, EveryCodePathAgreesWithThePortableOne) {
+  const BlurCase cases[] = {{37, 11, 13, 2.0f}, {1200, 3, 121, 20.0f}, {3, 2, 7, 1.0f}};
+  for (const BlurCase& c : cases) {
+    FramedPlane src(c.width, c.height, 0, 0.0f);
+    src.Fill(Pattern);
+    FramedPlane portable(c.width, c.height, 0, 0.0f);
+    {
+      primitives_testing::ForcedCodePath forced(primitives_testing::PortableCodePath());
+      ASSERT_EQ(Blur(src, portable, c.k, c.sigma), ippStsNoErr);
+    }
+    primitives_testing::ForEachCodePath([&](const char* name) {
+      FramedPlane dst(c.width, c.height, 0, 0.0f);
+      ASSERT_EQ(Blur(src, dst, c.k, c.sigma), ippStsNoErr);
+      float worst = 0;
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          worst = std::max(worst, std::abs(dst.at(x, y) - portable.at(x, y)));
+        }
+      }
+      EXPECT_LE(worst, 5e-7f) << name << " " << c.width << "x" << c.height << " K=" << c.k;
+    });
+  }
+}
+
+}  // namespace
