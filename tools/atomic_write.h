@@ -1,0 +1,13 @@
+// Whole-file writes that never leave a partial file at the target path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace umbrix_tool {
+
+// Writes to a temporary file beside `path` and renames it over `path`; on
+// any failure the temporary is removed and ToolError names the path.
+void WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
+
+}  // namespace umbrix_tool

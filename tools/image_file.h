@@ -1,0 +1,27 @@
+// Image files by kind: PNG or PFM, told apart by their first bytes when
+// read and by the extension when written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tools/frame.h"
+
+namespace umbrix_tool {
+
+enum class FileKind { kPng, kPfm };
+
+// By the extension (.png or .pfm, any case); throws ToolError for others.
+FileKind KindForOutput(const std::string& path);
+
+// Either kind from memory. Throws ToolError.
+Frame DecodeImage(const unsigned char* data, size_t size);
+
+// Throws ToolError whose message names the path.
+Frame LoadImageFile(const std::string& path);
+
+// A float frame to PNG becomes a 16-bit PNG; an integer frame to PFM is
+// divided by its white. Written atomically. Throws ToolError.
+void SaveImageFile(const std::string& path, const Frame& frame);
+
+}  // namespace umbrix_tool

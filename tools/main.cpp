@@ -1,0 +1,86 @@
+// umbrix-render: runs the effect on one frame from a file or the built-in
+// picture, the way the host drives it, and writes the result.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/builtin_frame.h"
+#include "tools/effect_session.h"
+#include "tools/image_file.h"
+#include "tools/options.h"
+#include "tools/parameters.h"
+#include "tools/tool_error.h"
+
+namespace umbrix_tool {
+namespace {
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+Frame LoadInput(const Options& o) {
+  if (o.input.empty()) return MakeBuiltinFrame(o.width, o.height, o.depth.value_or(Depth::k8));
+  Frame f = LoadImageFile(o.input);
+  return o.depth ? ConvertFrame(f, *o.depth) : f;
+}
+
+int Run(int argc, const char* const* argv) {
+  const Options o = ParseOptions(argc, argv);
+  if (o.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  // Refuse a name we could not write before any work is done.
+  if (!o.output.empty()) KindForOutput(o.output);
+  if (!o.saveInput.empty()) KindForOutput(o.saveInput);
+
+  EffectSession effect(o.effect.empty() ? DefaultEffectPath() : o.effect);
+  if (o.about) std::printf("%s\n", effect.AboutText().c_str());
+  if (o.params) std::fputs(DescribeParams(effect.Declared()).c_str(), stdout);
+  const hostsim::ParamValues values = ResolveParams(effect.Declared(), o);
+
+  const bool renders = !o.output.empty() || o.repeat > 0;
+  if (!renders && o.saveInput.empty()) return 0;
+  const Frame input = LoadInput(o);
+  if (!o.saveInput.empty()) {
+    SaveImageFile(o.saveInput, input);
+    std::printf("wrote %s\n", o.saveInput.c_str());
+  }
+  if (!renders) return 0;
+
+  const EffectSession::Result result = effect.Render(input, values, o.repeat);
+  for (const std::string& note : effect.HostNotes()) std::fprintf(stderr, "umbrix-render: host: %s\n", note.c_str());
+  if (!o.output.empty()) {
+    SaveImageFile(o.output, result.output);
+    std::printf("wrote %s\n", o.output.c_str());
+  }
+  if (o.repeat > 0) {
+    const double seconds = Median(result.seconds);
+    const double megapixels = static_cast<double>(input.width) * input.height / 1e6;
+    std::printf("%dx%d, %d-bit, %d renders: median %.3f ms per frame (Smart Pre-Render + Smart Render), %.1f "
+                "megapixels/s\n",
+                input.width, input.height, static_cast<int>(input.depth), o.repeat, seconds * 1e3,
+                seconds > 0 ? megapixels / seconds : 0.0);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace umbrix_tool
+
+int main(int argc, char** argv) {
+  try {
+    return umbrix_tool::Run(argc, argv);
+  } catch (const umbrix_tool::ToolError& e) {
+    std::fprintf(stderr, "umbrix-render: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "umbrix-render: out of memory\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "umbrix-render: %s\n", e.what());
+  }
+  return 1;
+}

@@ -1,0 +1,277 @@
+#include "tools/png_io.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "tools/tool_error.h"
+
+namespace umbrix_tool {
+namespace {
+
+// libpng reports errors with longjmp, so every libpng call happens inside
+// the two C-style sessions below, which hold only trivially destructible
+// locals; memory that outlives them is obtained through callbacks.
+
+struct ReadSession {
+  const unsigned char* data;
+  size_t size;
+  size_t pos;
+  // Given the decoded width, height and row size, returns one pointer per
+  // row to write into, or null (with `message` set) to refuse.
+  png_bytep* (*allocate)(ReadSession* s, png_uint_32 width, png_uint_32 height, size_t rowBytes);
+  void* owner;
+  png_uint_32 width;
+  png_uint_32 height;
+  int bitDepth;
+  bool hasAlpha;
+  // The image data's size before compression, as the header states it.
+  uint64_t rawBytes;
+  char message[256];
+};
+
+// Deflate cannot shrink data by more than about 1032 to 1, so a file much
+// smaller than that share of its stated size cannot hold its image; refusing
+// it early keeps a tiny file from claiming gigabytes.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+void SetMessage(char* dst, const char* text) {
+  std::strncpy(dst, text, 255);
+  dst[255] = '\0';
+}
+
+void OnReadError(png_structp png, png_const_charp text) {
+  auto* s = static_cast<ReadSession*>(png_get_error_ptr(png));
+  SetMessage(s->message, text);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+  auto* s = static_cast<ReadSession*>(png_get_io_ptr(png));
+  if (s->size - s->pos < length) png_error(png, "file is truncated");
+  std::memcpy(out, s->data + s->pos, length);
+  s->pos += length;
+}
+
+// Returns true on success; on failure the message is in s->message.
+bool RunReadSession(ReadSession* s) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnReadError, OnWarning);
+  if (!png) {
+    SetMessage(s->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    SetMessage(s->message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, s, ReadFromMemory);
+  png_set_user_limits(png, kMaxDimension, kMaxDimension);
+  png_read_info(png, info);
+
+  const png_byte colorType = png_get_color_type(png, info);
+  s->rawBytes = (uint64_t{png_get_rowbytes(png, info)} + 1) * png_get_image_height(png, info);
+  s->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  png_set_expand(png);
+  png_set_gray_to_rgb(png);
+  if (!s->hasAlpha) png_set_filler(png, 0xffff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  s->width = png_get_image_width(png, info);
+  s->height = png_get_image_height(png, info);
+  s->bitDepth = png_get_bit_depth(png, info);
+  if (png_get_channels(png, info) != 4 || (s->bitDepth != 8 && s->bitDepth != 16)) {
+    png_error(png, "unsupported kind of PNG");
+  }
+  png_bytep* rows = s->allocate(s, s->width, s->height, png_get_rowbytes(png, info));
+  if (!rows) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+struct ReadBuffers {
+  std::vector<unsigned char> rgba;
+  std::vector<png_bytep> rows;
+};
+
+png_bytep* AllocateRows(ReadSession* s, png_uint_32 width, png_uint_32 height, size_t rowBytes) noexcept {
+  try {
+    CheckFrameSize(width, height);
+    if (s->rawBytes / kMaxDeflateRatio > s->size) {
+      SetMessage(s->message, ("file is too short for a " + std::to_string(width) + "x" + std::to_string(height) +
+                              " image")
+                                 .c_str());
+      return nullptr;
+    }
+    auto* b = static_cast<ReadBuffers*>(s->owner);
+    b->rgba.resize(rowBytes * height);
+    b->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) b->rows[y] = b->rgba.data() + rowBytes * y;
+    return b->rows.data();
+  } catch (const ToolError& e) {
+    SetMessage(s->message, e.what());
+  } catch (const std::bad_alloc&) {
+    SetMessage(s->message, "out of memory");
+  } catch (...) {
+    SetMessage(s->message, "cannot allocate the image");
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool LooksLikePng(const unsigned char* data, size_t size) {
+  return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
+}
+
+Frame DecodePng(const unsigned char* data, size_t size) {
+  if (!LooksLikePng(data, size)) throw ToolError("not a PNG file");
+  ReadBuffers buffers;
+  ReadSession s{};
+  s.data = data;
+  s.size = size;
+  s.allocate = AllocateRows;
+  s.owner = &buffers;
+  if (!RunReadSession(&s)) throw ToolError(std::string("bad PNG: ") + s.message);
+
+  const bool deep = s.bitDepth == 16;
+  Frame f = MakeFrame(static_cast<int32_t>(s.width), static_cast<int32_t>(s.height), deep ? Depth::k16 : Depth::k8,
+                      s.hasAlpha);
+  const size_t n = static_cast<size_t>(s.width) * s.height;
+  const unsigned char* src = buffers.rgba.data();
+  // RGBA in the file, ARGB in the frame.
+  static const int kFromRgba[4] = {3, 0, 1, 2};
+  for (size_t i = 0; i < n; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      const size_t k = i * 4 + static_cast<size_t>(kFromRgba[c]);
+      if (deep) {
+        const uint16_t v = static_cast<uint16_t>((src[2 * k] << 8) | src[2 * k + 1]);
+        f.Channels16()[i * 4 + static_cast<size_t>(c)] = PngToHost16(v);
+      } else {
+        f.Channels8()[i * 4 + static_cast<size_t>(c)] = src[k];
+      }
+    }
+  }
+  return f;
+}
+
+namespace {
+
+struct WriteSession {
+  png_uint_32 width;
+  png_uint_32 height;
+  int bitDepth;
+  int colorType;
+  png_bytep* rows;
+  // Appends encoded bytes; false when they cannot be kept.
+  bool (*append)(WriteSession* s, const unsigned char* bytes, size_t length);
+  void* owner;
+  char message[256];
+};
+
+void OnWriteError(png_structp png, png_const_charp text) {
+  auto* s = static_cast<WriteSession*>(png_get_error_ptr(png));
+  SetMessage(s->message, text);
+  png_longjmp(png, 1);
+}
+
+void WriteToMemory(png_structp png, png_bytep bytes, size_t length) {
+  auto* s = static_cast<WriteSession*>(png_get_io_ptr(png));
+  if (!s->append(s, bytes, length)) png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+bool RunWriteSession(WriteSession* s) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, s, OnWriteError, OnWarning);
+  if (!png) {
+    SetMessage(s->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    SetMessage(s->message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, s, WriteToMemory, FlushNothing);
+  png_set_IHDR(png, info, s->width, s->height, s->bitDepth, s->colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, s->rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool AppendBytes(WriteSession* s, const unsigned char* bytes, size_t length) noexcept {
+  try {
+    auto* out = static_cast<std::vector<unsigned char>*>(s->owner);
+    out->insert(out->end(), bytes, bytes + length);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::vector<unsigned char> EncodePng(const Frame& frame) {
+  if (frame.depth == Depth::k32) return EncodePng(ConvertFrame(frame, Depth::k16));
+  const bool deep = frame.depth == Depth::k16;
+  const size_t channels = frame.hasAlpha ? 4 : 3;
+  const size_t sampleBytes = deep ? 2 : 1;
+  const size_t rowBytes = static_cast<size_t>(frame.width) * channels * sampleBytes;
+  std::vector<unsigned char> raw(rowBytes * static_cast<size_t>(frame.height));
+  const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+  // ARGB in the frame, RGB(A) in the file.
+  static const size_t kFromArgb[4] = {1, 2, 3, 0};
+  unsigned char* dst = raw.data();
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t c = 0; c < channels; ++c) {
+      const size_t k = i * 4 + kFromArgb[c];
+      if (deep) {
+        const uint16_t v = HostToPng16(frame.Channels16()[k]);
+        *dst++ = static_cast<unsigned char>(v >> 8);
+        *dst++ = static_cast<unsigned char>(v & 0xff);
+      } else {
+        *dst++ = frame.Channels8()[k];
+      }
+    }
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = raw.data() + rowBytes * y;
+
+  std::vector<unsigned char> encoded;
+  WriteSession s{};
+  s.width = static_cast<png_uint_32>(frame.width);
+  s.height = static_cast<png_uint_32>(frame.height);
+  s.bitDepth = deep ? 16 : 8;
+  s.colorType = frame.hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  s.rows = rows.data();
+  s.append = AppendBytes;
+  s.owner = &encoded;
+  if (!RunWriteSession(&s)) throw ToolError(std::string("cannot encode PNG: ") + s.message);
+  return encoded;
+}
+
+}  // namespace umbrix_tool
