@@ -21,6 +21,7 @@
 
 #include "hostsim/faults.h"
 #include "hostsim/frame.h"
+#include "hostsim/host_codes.h"
 #include "hostsim/host_calls.h"
 #include "hostsim/world.h"
 #include "platform/host/host_interface.h"
@@ -28,17 +29,6 @@
 namespace hostsim {
 
 struct HostCore;
-
-// Returned by a command whose entry let an exception out (also a breach).
-constexpr PF_Err kEntryThrew = -1000;
-// Returned by AcquireSuite for an unknown name or version ('S!Fd').
-constexpr SPErr kSuiteNotFound = 0x53214664;
-
-// Host-chosen times, deliberately unlike each other so that a swapped or
-// invented argument is caught by checkout_param and checkout_layer.
-constexpr A_long kDefaultCurrentTime = 4800;
-constexpr A_long kDefaultTimeStep = 100;
-constexpr A_u_long kDefaultTimeScale = 2400;
 
 class Host {
  public:
