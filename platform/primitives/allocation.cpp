@@ -2,6 +2,17 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "platform/primitives/allocation_faults.h"
 #include "platform/primitives/imaging_primitives.h"
@@ -12,6 +23,8 @@ constexpr std::size_t kAlignment = 64;
 
 std::atomic<int> gFailCountdown{0};
 std::atomic<long> gLive{0};
+std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> gPeakBytes{0};
 
 // True when the armed fault lands on this call; disarms itself.
 bool FaultDue() {
@@ -24,21 +37,39 @@ bool FaultDue() {
   return false;
 }
 
-void* AlignedBlock(std::size_t bytes) {
-  void* block = nullptr;
-  if (posix_memalign(&block, kAlignment, bytes) != 0) {
-    return nullptr;
+void RaisePeak(long long live) {
+  long long peak = gPeakBytes.load(std::memory_order_relaxed);
+  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
   }
-  gLive.fetch_add(1, std::memory_order_relaxed);
-  return block;
 }
 
-void Release(void* block) {
-  if (block == nullptr) {
+// Each block carries its size in one alignment unit in front of it, so that
+// the release can account for its bytes without a lookup. The unit is
+// poisoned under AddressSanitizer, so a read before the block still shows.
+void* AlignedBlock(std::size_t bytes) {
+  void* block = nullptr;
+  if (posix_memalign(&block, kAlignment, bytes + kAlignment) != 0) {
+    return nullptr;
+  }
+  std::memcpy(block, &bytes, sizeof bytes);
+  ASAN_POISON_MEMORY_REGION(block, kAlignment);
+  gLive.fetch_add(1, std::memory_order_relaxed);
+  const auto size = static_cast<long long>(bytes);
+  RaisePeak(gLiveBytes.fetch_add(size, std::memory_order_relaxed) + size);
+  return static_cast<char*>(block) + kAlignment;
+}
+
+void Release(void* data) {
+  if (data == nullptr) {
     return;
   }
+  void* block = static_cast<char*>(data) - kAlignment;
+  ASAN_UNPOISON_MEMORY_REGION(block, kAlignment);
+  std::size_t bytes = 0;
+  std::memcpy(&bytes, block, sizeof bytes);
   std::free(block);
   gLive.fetch_sub(1, std::memory_order_relaxed);
+  gLiveBytes.fetch_sub(static_cast<long long>(bytes), std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -49,6 +80,12 @@ void FailAllocationAt(int n) { gFailCountdown.store(n > 0 ? n : 0, std::memory_o
 
 long LiveAllocations() { return gLive.load(std::memory_order_relaxed); }
 
+long long LiveBytes() { return gLiveBytes.load(std::memory_order_relaxed); }
+
+long long PeakBytes() { return gPeakBytes.load(std::memory_order_relaxed); }
+
+void ResetPeakBytes() { gPeakBytes.store(LiveBytes(), std::memory_order_relaxed); }
+
 }  // namespace primitives_testing
 
 Ipp32f* ippiMalloc_32f_C1(int widthPixels, int heightPixels, int* pStepBytes) {
@@ -58,12 +95,13 @@ Ipp32f* ippiMalloc_32f_C1(int widthPixels, int heightPixels, int* pStepBytes) {
   if (widthPixels <= 0 || heightPixels <= 0 || pStepBytes == nullptr) {
     return nullptr;
   }
+  constexpr int64_t kLimit = int64_t{1} << 31;
   const int64_t step = (int64_t{4} * widthPixels + 63) / 64 * 64;
-  const int64_t bytes = step * heightPixels;
-  if (bytes >= (int64_t{1} << 31) || fault) {
+  // Both factors below 2^31 keep the product within 64 bits.
+  if (step >= kLimit || step * heightPixels >= kLimit || fault) {
     return nullptr;
   }
-  auto* plane = static_cast<Ipp32f*>(AlignedBlock(static_cast<std::size_t>(bytes)));
+  auto* plane = static_cast<Ipp32f*>(AlignedBlock(static_cast<std::size_t>(step * heightPixels)));
   if (plane != nullptr) {
     *pStepBytes = static_cast<int>(step);
   }

@@ -59,6 +59,9 @@ TEST(PlaneAllocation, RefusesBadSidesAndPlanesOf2GiBOrMore) {
 }
 
 TEST(PlaneAllocation, APlaneJustUnder2GiBIsGranted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator spends seconds on a 2 GiB block";
+#endif
   int step = 0;
   Ipp32f* plane = ippiMalloc_32f_C1(16, (1 << 25) - 1, &step);
   ASSERT_NE(plane, nullptr);  // address space only: never touched
