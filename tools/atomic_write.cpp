@@ -43,6 +43,13 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 
 }  // namespace
 
+void CheckWritable(const std::string& path) {
+  if (path.empty() || path.back() == '/') Fail(path, EISDIR);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(path, EISDIR);
+  if (::access(Directory(path).c_str(), W_OK | X_OK) != 0) Fail(path, errno);
+}
+
 void WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
   if (path.empty() || path.back() == '/') Fail(path, EISDIR);
   std::string temp = Directory(path) + "/." + FileName(path) + ".tmp-XXXXXX";

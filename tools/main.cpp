@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/atomic_write.h"
 #include "tools/builtin_frame.h"
 #include "tools/effect_session.h"
 #include "tools/image_file.h"
@@ -35,8 +36,11 @@ int Run(int argc, const char* const* argv) {
     return 0;
   }
   // Refuse a name we could not write before any work is done.
-  if (!o.output.empty()) KindForOutput(o.output);
-  if (!o.saveInput.empty()) KindForOutput(o.saveInput);
+  for (const std::string& path : {o.output, o.saveInput}) {
+    if (path.empty()) continue;
+    KindForOutput(path);
+    CheckWritable(path);
+  }
 
   EffectSession effect(o.effect.empty() ? DefaultEffectPath() : o.effect);
   if (o.about) std::printf("%s\n", effect.AboutText().c_str());

@@ -43,6 +43,7 @@ class AtomicWrite : public ::testing::Test {
 
 TEST_F(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
   const std::string path = dir_ + "/out.png";
+  EXPECT_NO_THROW(CheckWritable(path));
   WriteFileAtomically(path, {1, 2, 3});
   WriteFileAtomically(path, {4, 5});
   EXPECT_EQ(ReadWholeFile(path), (std::vector<unsigned char>{4, 5}));
@@ -55,6 +56,7 @@ TEST_F(AtomicWrite, ReplacesTheTargetAndLeavesNothingElse) {
 TEST_F(AtomicWrite, FailuresNameThePathAndLeaveNoFile) {
   const std::string cases[] = {dir_ + "/missing/out.png", dir_ + "/", dir_};
   for (const std::string& path : cases) {
+    EXPECT_THROW(CheckWritable(path), ToolError) << path;
     try {
       WriteFileAtomically(path, {1});
       ADD_FAILURE() << "wrote " << path;
