@@ -47,7 +47,8 @@ class PixelDataSuite {
 
   PF_PixelFloat* FirstPixel(PF_EffectWorld* world) const {
     PF_PixelFloat* first = nullptr;
-    return Checked(suite_->get_pixel_data_float(world, nullptr, &first), first);
+    const PF_Err err = suite_->get_pixel_data_float(world, nullptr, &first);
+    return Checked(err, first);
   }
 
   void Release() {
@@ -69,7 +70,8 @@ WorldPixels<PF_Pixel8> QueryPixels8(bool withOutput) {
   if (utils.get_pixel_data8 == nullptr) ThrowNoAccess();
   return QueryBoth<PF_Pixel8>(withOutput, [&](PF_EffectWorld* world) {
     PF_Pixel8* first = nullptr;
-    return Checked(utils.get_pixel_data8(world, nullptr, &first), first);
+    const PF_Err err = utils.get_pixel_data8(world, nullptr, &first);
+    return Checked(err, first);
   });
 }
 
@@ -78,7 +80,8 @@ WorldPixels<PF_Pixel16> QueryPixels16(bool withOutput) {
   if (utils.get_pixel_data16 == nullptr) ThrowNoAccess();
   return QueryBoth<PF_Pixel16>(withOutput, [&](PF_EffectWorld* world) {
     PF_Pixel16* first = nullptr;
-    return Checked(utils.get_pixel_data16(world, nullptr, &first), first);
+    const PF_Err err = utils.get_pixel_data16(world, nullptr, &first);
+    return Checked(err, first);
   });
 }
 
