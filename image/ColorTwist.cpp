@@ -5,7 +5,9 @@ ImageColorTwistParameters LxImage::ColorTwist_R(float const (*twist)[3][4]) cons
 void LxImage::operator=(ImageColorTwistParameters record) {
   LxImage const& source = *record.image;
   ShapeLikeIfEmpty(source);
-  if (numLayers < source.numLayers) Expend(source);
+  // A view is never grown: its arrays belong to the viewed image, and
+  // replacing them would free that image's arrays under it.
+  if (numLayers < source.numLayers && ownsLayers) Expend(source);
   // Both images need planes 0-2; anything less would index past the arrays.
   if (source.numLayers < 3 || numLayers < 3) return;
   const Ipp32f* const from[3] = {source.layers[0], source.layers[1], source.layers[2]};

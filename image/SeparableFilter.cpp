@@ -27,7 +27,10 @@ void LxImage::operator=(Image_Filter_Params record) {
   const int k = kernel.anchor;
   const IppiSize bordered = {roiSize.width + 2 * k, roiSize.height + 2 * k};
   LxImage padded(bordered, numLayers);
-  for (int i = 0; i < source.numLayers; ++i) {
+  // The temporary has the destination's count; a source with more planes
+  // (into a one-plane view, say) must not index past its arrays.
+  const int planes = source.numLayers < padded.numLayers ? source.numLayers : padded.numLayers;
+  for (int i = 0; i < planes; ++i) {
     Ipp32f* const plane = padded.layers[i];
     const int step = padded.steps[i];
     // Rows counted with the first step: all planes of one image share it.

@@ -114,6 +114,24 @@ TEST_F(SeparableFilterTest, RowsThenColumnsWithReplicatedEdges) {
   }
 }
 
+// A one-plane view as destination gets a one-plane temporary: only plane 0
+// of the viewed image is filtered, and nothing reads past the temporary.
+TEST_F(SeparableFilterTest, SourceWithMorePlanesThanTheTemporaryFiltersOnlyWhatFits) {
+  static float const firstTap[] = {1.0f, 0.0f, 0.0f};
+  Kernel const kernel{1, 3, firstTap};
+  LxImage source({5, 4}, 3);
+  Fill(source, Ramp);
+  LxImage whole({5, 4}, 3);
+  Fill(whole, kNaN);
+  {
+    LxImage view = whole.Layer1();
+    view = source.Filter(kernel);
+  }
+  EXPECT_TRUE(PixelsAre(whole, [&](int i, int x, int y) {
+    return i == 0 ? At(source, 0, std::min(x + 1, 4), std::min(y + 1, 3)) : kNaN;
+  }));
+}
+
 // The temporary cannot be made: the destination, shaped or not, is unwritten
 // and nothing the evaluation took stays allocated.
 TEST_F(SeparableFilterTest, TemporaryThatCannotBeMadeLeavesTheDestinationUnwritten) {

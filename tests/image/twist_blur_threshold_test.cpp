@@ -115,6 +115,25 @@ TEST_F(ColorTwistTest, FailedGrowthLeavesTheDestinationAsItWas) {
   }
 }
 
+// Growing a view would replace the arrays it shares with the viewed image;
+// the view is left alone instead, and the viewed image stays intact.
+TEST_F(ColorTwistTest, OnePlaneViewIsNeitherGrownNorWritten) {
+  Matrix const twist = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  LxImage source({4, 3}, 3);
+  Fill(source, Mixed);
+  LxImage whole({4, 3}, 3);
+  Fill(whole, Ramp);
+  float** const layers = whole.layers;
+  {
+    LxImage view = whole.Layer1();
+    view = source.ColorTwist_R(&twist);
+    EXPECT_EQ(view.numLayers, 1);
+    EXPECT_EQ(view.layers, layers);
+  }
+  EXPECT_EQ(whole.layers, layers);
+  EXPECT_TRUE(PixelsAre(whole, Ramp));
+}
+
 // ---- Gaussian blur ----
 
 TEST(GaussianKernelSizeTest, TruncatesThreeSigmaInSinglePrecisionAndWrapsLikeThirtyTwoBits) {
@@ -193,9 +212,12 @@ TEST_F(GaussianBlurTest, ReadsEachSourcePlaneOverTheDestinationsRectangle) {
   EXPECT_TRUE(SamePixels(d, expected));
 }
 
+// The source is a one-plane view whose arrays reach two more planes: only its
+// count may bound the loop.
 TEST_F(GaussianBlurTest, SourceWithFewerPlanesWritesOnlyThatMany) {
-  LxImage source({6, 5}, 1);
-  Fill(source, 2.0f);
+  LxImage whole({6, 5}, 3);
+  Fill(whole, 2.0f);
+  LxImage const source = whole.Layer1();
   LxImage d({6, 5}, 3);
   Fill(d, Ramp);
 
