@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 #include "RenderHarness.h"
@@ -50,6 +51,8 @@ const AccessFault kFaults[] = {
     {"float output address null", PF_PixelFormat_ARGB128, Direction::ToHost, HostCall::GetPixelDataFloat, 2,
      FaultKind::NullResult, 0, PF_Err_BAD_CALLBACK_PARAM},
 };
+
+void PrintTo(const AccessFault& fault, std::ostream* os) { *os << fault.what; }
 
 class PixelAccessFailure : public ::testing::TestWithParam<AccessFault> {
  protected:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "RenderHarness.h"
@@ -134,6 +135,12 @@ struct RowLayout {
   int outputSlack;
   bool outputUpwards;
 };
+
+void PrintTo(const RowLayout& l, std::ostream* os) {
+  *os << "format " << std::hex << l.format << std::dec << ", input slack " << l.inputSlack
+      << (l.inputUpwards ? " upwards" : "") << ", output slack " << l.outputSlack
+      << (l.outputUpwards ? " upwards" : "");
+}
 
 class WorldRows : public PixelConversion, public ::testing::WithParamInterface<RowLayout> {};
 
