@@ -11,4 +11,11 @@ void FailAllocationAt(int n);
 // Planes and blocks handed out and not yet released.
 long LiveAllocations();
 
+// Bytes of those planes and blocks (as requested, plane padding included),
+// and the most that were live at once since the last ResetPeakBytes, which
+// restarts the peak from the bytes live now. Counters, cheap to keep.
+long long LiveBytes();
+long long PeakBytes();
+void ResetPeakBytes();
+
 }  // namespace primitives_testing
