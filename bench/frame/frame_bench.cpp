@@ -1,0 +1,322 @@
+// Whole frames through the effect and the simulated host: time, throughput,
+// peak image memory, and the bytes the frame's steps must move per second
+// next to the bandwidth of a plain plane copy measured in the same run.
+// Run single-threaded on one core, e.g. `taskset -c 5 frame_bench`.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/frame/frame_traffic.h"
+#include "hostsim/host.h"
+#include "hostsim/world.h"
+#include "platform/primitives/allocation_faults.h"
+#include "platform/primitives/imaging_primitives.h"
+#include "shell/Umbrix.h"
+
+namespace frame_bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kMB = 1e6;
+constexpr double kGB = 1e9;
+
+// The effect's own time: the host's bookkeeping around each command (it
+// snapshots and restores the input world) is not the effect's cost.
+double gEffectSeconds = 0.0;
+
+PF_Err TimedEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_LayerDef* output,
+                  void* extra) {
+  const auto start = Clock::now();
+  const PF_Err err = EntryPointFunc(cmd, in_data, out_data, params, output, extra);
+  gEffectSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  return err;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Bytes read plus bytes written per second by the primitives' copy of one
+// 3840x2160 plane: the memory bandwidth a whole-plane step can hope for.
+double MeasureCopyBandwidth() {
+  const int w = 3840, h = 2160;
+  int srcStep = 0, dstStep = 0;
+  Ipp32f* src = ippiMalloc_32f_C1(w, h, &srcStep);
+  Ipp32f* dst = ippiMalloc_32f_C1(w, h, &dstStep);
+  if (src == nullptr || dst == nullptr) {
+    ippiFree(src);
+    ippiFree(dst);
+    return 0.0;
+  }
+  std::memset(src, 0x3c, static_cast<size_t>(srcStep) * h);
+  std::vector<double> seconds;
+  for (int i = 0; i < 13; ++i) {
+    const auto start = Clock::now();
+    ippiCopy_32f_C1R(src, srcStep, dst, dstStep, {w, h});
+    benchmark::ClobberMemory();
+    if (i >= 2) seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  ippiFree(src);
+  ippiFree(dst);
+  return 2.0 * w * h * sizeof(Ipp32f) / Median(seconds);
+}
+
+double CopyBandwidth() {
+  static const double bandwidth = MeasureCopyBandwidth();
+  return bandwidth;
+}
+
+PF_PixelFormat FormatOf(int bits) {
+  return bits == 8 ? PF_PixelFormat_ARGB32 : bits == 16 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB128;
+}
+
+// A smooth gradient with noise on it, so that neither the blur nor the
+// curve meets a flat frame; opaque alpha. Deterministic.
+void FillInput(hostsim::World& world, int bits) {
+  uint32_t seed = 12345u;
+  auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;  // -0.5 .. 0.5
+  };
+  const double full = bits == 8 ? 255.0 : bits == 16 ? 32768.0 : 1.0;
+  const A_long w = world.Width(), h = world.Height();
+  for (A_long y = 0; y < h; ++y) {
+    auto* row = static_cast<char*>(world.FirstPixel()) + static_cast<std::ptrdiff_t>(y) * world.RowBytes();
+    for (A_long x = 0; x < w; ++x) {
+      double c[3];
+      for (int k = 0; k < 3; ++k) {
+        const double ramp = (0.2 + 0.6 * (x + (k + 1) * y) / (w + 3.0 * h));
+        c[k] = std::clamp(ramp + 0.2 * noise(), 0.0, 1.0) * full;
+      }
+      if (bits == 8) {
+        PF_Pixel8 p{255, static_cast<A_u_char>(c[0]), static_cast<A_u_char>(c[1]), static_cast<A_u_char>(c[2])};
+        std::memcpy(row + x * sizeof p, &p, sizeof p);
+      } else if (bits == 16) {
+        PF_Pixel16 p{32768, static_cast<A_u_short>(c[0]), static_cast<A_u_short>(c[1]),
+                     static_cast<A_u_short>(c[2])};
+        std::memcpy(row + x * sizeof p, &p, sizeof p);
+      } else {
+        PF_PixelFloat p{1.0f, static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+        std::memcpy(row + x * sizeof p, &p, sizeof p);
+      }
+    }
+  }
+}
+
+struct FrameSetup {
+  A_long width, height;
+  int bits;
+  bool luminosity;
+  double radius;
+};
+
+// One host, its two worlds and a frame's parameter values.
+class FrameRunner {
+ public:
+  explicit FrameRunner(const FrameSetup& s)
+      : host_(&TimedEntry),
+        input_(s.width, s.height, FormatOf(s.bits)),
+        output_(s.width, s.height, FormatOf(s.bits)) {
+    FillInput(input_, s.bits);
+    frame_.input = &input_;
+    frame_.output = &output_;
+    frame_.bitdepth = static_cast<A_short>(s.bits);
+    frame_.params.tonal_radius = s.radius;
+    frame_.params.luminosity_mode = s.luminosity ? 1 : 0;
+    host_.GlobalSetup();
+    host_.ParamsSetup();
+  }
+
+  struct Result {
+    bool ok;
+    double effectSeconds;  // pre-render plus render, inside the entry
+    double hostSeconds;    // the same, with the simulated host's bookkeeping
+    long long peakBytes;   // image planes and work buffers live at once
+  };
+
+  Result Run() {
+    const long long before = primitives_testing::LiveBytes();
+    primitives_testing::ResetPeakBytes();
+    gEffectSeconds = 0.0;
+    const auto start = Clock::now();
+    const PF_Err pre = host_.SmartPreRender(frame_);
+    const PF_Err render = pre == PF_Err_NONE ? host_.SmartRender(frame_) : pre;
+    const double hostSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double effectSeconds = gEffectSeconds;
+    host_.DisposePreRenderData();
+    const bool ok = pre == PF_Err_NONE && render == PF_Err_NONE && host_.Outstanding().empty() &&
+                    primitives_testing::LiveBytes() == before;
+    return {ok, effectSeconds, hostSeconds, primitives_testing::PeakBytes() - before};
+  }
+
+  double WorldBytes() const {
+    auto bytes = [](const hostsim::World& w) { return static_cast<double>(w.RowBytes()) * w.Height(); };
+    return bytes(input_) + bytes(output_);
+  }
+
+ private:
+  hostsim::Host host_;
+  hostsim::World input_, output_;
+  hostsim::Frame frame_;
+};
+
+FrameSetup SetupOf(const benchmark::State& state) {
+  return {static_cast<A_long>(state.range(0)), static_cast<A_long>(state.range(1)), static_cast<int>(state.range(2)),
+          state.range(3) != 0, static_cast<double>(state.range(4))};
+}
+
+double PlaneBytes(const FrameSetup& s) {
+  const int64_t step = (int64_t{4} * s.width + 63) / 64 * 64;  // the allocator's row step
+  return static_cast<double>(step) * s.height;
+}
+
+Traffic TrafficOf(const FrameSetup& s) {
+  return FrameTraffic({s.width, s.height, s.bits == 8 ? 4 : s.bits == 16 ? 8 : 16, s.bits != 32,
+                       s.luminosity ? Mode::kLuminosity : Mode::kPerChannel});
+}
+
+void BM_Frame(benchmark::State& state) {
+  const FrameSetup setup = SetupOf(state);
+  const double bandwidth = CopyBandwidth();
+  FrameRunner runner(setup);
+  if (!runner.Run().ok) {  // warm-up, and a check that the frame renders cleanly
+    state.SkipWithError("the frame did not render cleanly");
+    return;
+  }
+  std::vector<double> effect, host;
+  long long peak = 0;
+  for (auto _ : state) {
+    const FrameRunner::Result r = runner.Run();
+    if (!r.ok) {
+      state.SkipWithError("the frame did not render cleanly");
+      return;
+    }
+    state.SetIterationTime(r.effectSeconds);
+    effect.push_back(r.effectSeconds);
+    host.push_back(r.hostSeconds);
+    peak = std::max(peak, r.peakBytes);
+  }
+  const double seconds = Median(effect);
+  const double pixels = static_cast<double>(setup.width) * setup.height;
+  const Traffic traffic = TrafficOf(setup);
+  const double limitSeconds = traffic.bytes / bandwidth;
+  state.counters["median_ms"] = seconds * 1e3;
+  state.counters["host_ms"] = Median(host) * 1e3;
+  state.counters["MP/s"] = pixels / seconds / 1e6;
+  state.counters["ns_per_px"] = seconds / pixels * 1e9;
+  state.counters["peak_MB"] = peak / kMB;
+  state.counters["peak_planes"] = peak / PlaneBytes(setup);
+  state.counters["worlds_MB"] = runner.WorldBytes() / kMB;
+  state.counters["moved_GB"] = traffic.bytes / kGB;
+  state.counters["moved_GB/s"] = traffic.bytes / seconds / kGB;
+  state.counters["copy_GB/s"] = bandwidth / kGB;
+  // 1.0 would be a frame as fast as copying its prescribed bytes.
+  state.counters["x_traffic_limit"] = seconds / limitSeconds;
+}
+
+void FrameArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h", "bits", "lum", "radius"});
+  for (auto [w, h] : {std::pair<int, int>{1920, 1080}, {3840, 2160}}) {
+    for (int bits : {8, 16, 32}) {
+      for (int lum : {1, 0}) {
+        for (int radius : {2, 20}) b->Args({w, h, bits, lum, radius});
+      }
+    }
+  }
+}
+BENCHMARK(BM_Frame)->Apply(FrameArgs)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// Linearity in the pixel count: 0.5, 2 and 8 megapixels, same frame kind.
+void LinearityArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h", "bits", "lum", "radius"});
+  for (int radius : {2, 20}) {
+    for (auto [w, h] : {std::pair<int, int>{960, 540}, {1920, 1080}, {3840, 2160}}) b->Args({w, h, 8, 1, radius});
+  }
+}
+BENCHMARK(BM_Frame)
+    ->Name("BM_FrameLinearity")
+    ->Apply(LinearityArgs)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+long ResidentMB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4096 / 1000000;
+}
+
+// A hundred frames in a row: the peak of the first and of the last, and
+// the process's resident memory, which must not creep either.
+void BM_PeakOverFrames(benchmark::State& state) {
+  const FrameSetup setup = SetupOf(state);
+  FrameRunner runner(setup);
+  constexpr int kFrames = 100;
+  for (auto _ : state) {
+    std::vector<double> peaks, seconds;
+    long rssFirst = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      const FrameRunner::Result r = runner.Run();
+      if (!r.ok) {
+        state.SkipWithError("the frame did not render cleanly");
+        return;
+      }
+      peaks.push_back(static_cast<double>(r.peakBytes));
+      seconds.push_back(r.effectSeconds);
+      if (i == 0) rssFirst = ResidentMB();
+    }
+    state.SetIterationTime(Median(seconds));
+    state.counters["first_peak_MB"] = peaks.front() / kMB;
+    state.counters["last_peak_MB"] = peaks.back() / kMB;
+    state.counters["max_peak_MB"] = *std::max_element(peaks.begin(), peaks.end()) / kMB;
+    state.counters["min_peak_MB"] = *std::min_element(peaks.begin(), peaks.end()) / kMB;
+    state.counters["rss_first_MB"] = static_cast<double>(rssFirst);
+    state.counters["rss_last_MB"] = static_cast<double>(ResidentMB());
+    state.counters["median_ms"] = Median(seconds) * 1e3;
+  }
+}
+BENCHMARK(BM_PeakOverFrames)
+    ->ArgNames({"w", "h", "bits", "lum", "radius"})
+    ->Args({3840, 2160, 8, 1, 2})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The yardstick on its own: bytes read plus written per second.
+void BM_CopyYardstick(benchmark::State& state) {
+  const int w = 3840, h = 2160;
+  int srcStep = 0, dstStep = 0;
+  Ipp32f* src = ippiMalloc_32f_C1(w, h, &srcStep);
+  Ipp32f* dst = ippiMalloc_32f_C1(w, h, &dstStep);
+  if (src == nullptr || dst == nullptr) {
+    state.SkipWithError("no memory for the planes");
+  } else {
+    std::memset(src, 0x3c, static_cast<size_t>(srcStep) * h);
+    std::memset(dst, 0, static_cast<size_t>(dstStep) * h);
+    for (auto _ : state) {
+      ippiCopy_32f_C1R(src, srcStep, dst, dstStep, {w, h});
+      benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * int64_t{w} * h * 4);
+    state.counters["first_measure_GB/s"] = CopyBandwidth() / kGB;
+  }
+  ippiFree(src);
+  ippiFree(dst);
+}
+BENCHMARK(BM_CopyYardstick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace frame_bench
+
+BENCHMARK_MAIN();
