@@ -153,7 +153,7 @@ TEST_F(CorrectedFrame, LevelZeroGivesBackTheInput) {
 
 // Above full scale the curve has no value: the clamp turns it into 0 and only
 // the input's share of the mix is left.
-TEST_F(CorrectedFrame, SamplesAboveFullScaleKeepOnlyTheirShareOfTheInput) {
+TEST_F(CorrectedFrame, SamplesOutsideFullScaleKeepOnlyTheirShareOfTheInput) {
   World inF(1, 1, PF_PixelFormat_ARGB128), outF(1, 1, PF_PixelFormat_ARGB128);
   inF.SetFloat(0, 0, {1.0f, 1.5f, 0.25f, 0.75f});
   Render(inF, outF, {2.0f, 0.0f, false, 50});
@@ -161,6 +161,12 @@ TEST_F(CorrectedFrame, SamplesAboveFullScaleKeepOnlyTheirShareOfTheInput) {
   EXPECT_EQ(p.red, 0.75f);
   EXPECT_NEAR(p.green, 0.5f * 0.33425f + 0.125f, 1e-5f);  // G = P = 0.25
   EXPECT_NEAR(p.blue, 0.5f * (1.0f - std::pow(0.25f, std::pow(2.0f, -0.5f))) + 0.375f, 1e-5f);
+
+  // Below 0 the sample keeps its value through the correction and is then
+  // clamped, which again leaves only the input's share.
+  inF.SetFloat(0, 0, {1.0f, -0.5f, 0.25f, 0.75f});
+  Render(inF, outF, {2.0f, 0.0f, false, 50});
+  EXPECT_EQ(outF.GetFloat(0, 0).red, -0.25f);
 
   // In luminosity mode a luma above 1 takes all three channels with it.
   inF.SetFloat(0, 0, {1.0f, 2.0f, 1.5f, 0.5f});

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "RenderHarness.h"
+#include "platform/primitives/allocation_faults.h"
 
 namespace {
 
@@ -100,6 +101,34 @@ TEST_F(LocalCorrection, FrameWithoutTheHostLogarithmIsRefused) {
     FAIL() << "no error";
   } catch (int code) {
     EXPECT_EQ(code, PF_Err_BAD_CALLBACK_PARAM);
+  }
+}
+
+// Every allocation of a frame's correction may fail in turn: the failure
+// leaves as NO_MEMORY_ERROR and whatever was built so far is released.
+TEST_F(LocalCorrection, AllocationFailureAnywhereReleasesEverything) {
+  for (unsigned char luminosityMode : {0, 1}) {
+    int failing = 1;
+    for (;; ++failing) {
+      SCOPED_TRACE(testing::Message() << "luminosity mode " << int(luminosityMode) << ", allocation " << failing);
+      LxImage inputImage = Constant(3, 100.0f);
+      LxImage resultImage;
+      const long live = primitives_testing::LiveAllocations();
+      primitives_testing::FailAllocationAt(failing);
+      bool failed = false;
+      try {
+        CorrectFrame(&in_data, inputImage, resultImage, 255.0f, 2.0f, 0.0f, luminosityMode, 0.5f);
+      } catch (NO_MEMORY_ERROR) {
+        failed = true;
+      }
+      primitives_testing::FailAllocationAt(0);
+      // What resultImage holds is the caller's; nothing else may remain.
+      EXPECT_EQ(primitives_testing::LiveAllocations(), live + resultImage.numLayers);
+      if (!failed) break;
+    }
+    // Luma: YUV 3, mask, exponent, blur buffer, result and its growth by 2.
+    // Per channel: copy, mask, exponent and result 3 each, and the blur buffer.
+    EXPECT_EQ(failing, luminosityMode != 0 ? 10 : 14);
   }
 }
 
