@@ -94,6 +94,9 @@ void EndFrameCommand(HostCore& core, PF_Cmd cmd) {
     core.frame.input->Restore(core.input_pristine);
     core.input_pristine.clear();
   }
+  // The worlds belong to the caller and may be gone before the next command.
+  core.frame.input = nullptr;
+  core.frame.output = nullptr;
 }
 
 }  // namespace
