@@ -10,12 +10,15 @@
 namespace hostsim {
 
 // How an injected fault shows:
-// - Error: the call returns `code` (a pointer result or out-pointer is null).
+// - Error: the call returns `code`, and an out-pointer it fills is null.
 //   Calls that return a pointer and no code (new/lock handle, ANSI strcpy)
 //   return null; sprintf returns -1 and writes nothing; log returns NaN.
-// - NullResult: the call reports success (0) but hands back a null pointer
-//   (suite, handle, address, world). For a call with no pointer result it
-//   acts as Error.
+// - NullResult: the call reports success (0) but hands back nothing: a null
+//   suite, address, world or handle, or an out-record left unwritten
+//   (PF_GetPixelFormat, checkout_param, checkout_layer). What it reports as
+//   taken stands: a suite so acquired is held, a layer so checked out is out,
+//   a parameter so checked out must be checked in. For a call with no result
+//   to withhold it acts as Error.
 // Calls that hand something back to the host (ReleaseSuite, CheckinParam,
 // CheckinLayerPixels, UnlockHandle, DisposeHandle) still take it back when
 // failed, so that the accounting shows only the effect's own conduct; the
