@@ -67,13 +67,13 @@ PF_Err LxSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExt
     return err;
   }
 
-  PF_WorldSuite2* worldSuite = nullptr;
-  err = AEFX_AcquireSuite(in_data, out_data, kPFWorldSuite, kPFWorldSuiteVersion, "Couldn't load suite.",
-                          reinterpret_cast<void**>(&worldSuite));
+  void* suite = nullptr;
+  err = AEFX_AcquireSuite(in_data, out_data, kPFWorldSuite, kPFWorldSuiteVersion, "Couldn't load suite.", &suite);
   if (err) {
     cb.checkin_layer_pixels(in_data->effect_ref, kInputCheckoutId);
     return err;
   }
+  const auto* worldSuite = static_cast<const PF_WorldSuite2*>(suite);
 
   PF_PixelFormat format = PF_PixelFormat_INVALID;
   err = worldSuite->PF_GetPixelFormat(input, &format);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell_test_support.h"
 
@@ -216,6 +217,58 @@ TEST_P(FaultSweepTest, EachHostCallOfAFrameFailingInTurn) {
   }
   // Every kind of call the frame makes was among them.
   EXPECT_GT(cases, 25);
+}
+
+// Several calls failing in one command: the first error in the order the
+// steps ran is the result, and what was taken still goes back.
+TEST(FirstErrorTest, LaterFailuresNeverReplaceTheFirst) {
+  struct Fault {
+    HostCall call;
+    int nth;  // counted from the start of the failing command
+    PF_Err code;
+  };
+  struct Case {
+    const char* what;
+    bool inPreRender;
+    std::vector<Fault> faults;
+    PF_Err want;
+  };
+  const Case cases[] = {
+      {"parameter, then its neighbour's check-in", true,
+       {{HostCall::CheckoutParam, 2, 0x51}, {HostCall::CheckinParam, 1, 0x52}}, 0x51},
+      {"two check-ins", true, {{HostCall::CheckinParam, 2, 0x53}, {HostCall::CheckinParam, 4, 0x54}}, 0x53},
+      {"output, then the input's check-in", false,
+       {{HostCall::CheckoutOutput, 1, 0x61}, {HostCall::CheckinLayerPixels, 1, 0x62}}, 0x61},
+      {"pixel format, then release and check-in", false,
+       {{HostCall::GetPixelFormat, 1, 0x63}, {HostCall::ReleaseSuite, 1, 0x64}, {HostCall::CheckinLayerPixels, 1, 0x65}},
+       0x63},
+      {"release, then check-in", false, {{HostCall::ReleaseSuite, 1, 0x66}, {HostCall::CheckinLayerPixels, 1, 0x67}},
+       PF_Err_BAD_CALLBACK_PARAM},
+  };
+  EffectEntry module(EffectFrom::Module);
+  World input(5, 3, PF_PixelFormat_ARGB32), output(5, 3, PF_PixelFormat_ARGB32);
+  hostsim::Frame frame;
+  frame.input = &input;
+  frame.output = &output;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto host = shell_testing::MakeHost(EffectFrom::Module);
+    auto arm = [&] {
+      for (Fault const& f : c.faults) host->InjectFault(f.call, f.nth, f.code);
+    };
+    if (c.inPreRender) {
+      arm();
+      EXPECT_EQ(host->SmartPreRender(frame), c.want);
+    } else {
+      ASSERT_EQ(host->SmartPreRender(frame), PF_Err_NONE);
+      arm();
+      EXPECT_EQ(host->SmartRender(frame), c.want);
+    }
+    host->ClearFaults();
+    host->DisposePreRenderData();
+    EXPECT_TRUE(host->Outstanding().empty()) << ::testing::PrintToString(host->Outstanding());
+    EXPECT_TRUE(host->Breaches().empty()) << ::testing::PrintToString(host->Breaches());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FaultSweepTest,
