@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "tools/tool_error.h"
@@ -12,13 +13,24 @@
 namespace umbrix_tool {
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO is refused below instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw ToolError("cannot read '" + path + "': " + std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    throw ToolError("cannot read '" + path + "': " + (error ? std::strerror(error) : "not a regular file"));
+    throw ToolError("cannot read '" + path + "': " + std::strerror(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw ToolError("cannot read '" + path + "': " + (S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file"));
+  }
+  // No image within the pixel limit needs more, however it is stored.
+  constexpr uint64_t kMaxFileBytes = uint64_t{4} << 30;
+  if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    throw ToolError("cannot read '" + path + "': file is larger than 4 GiB");
   }
   std::vector<unsigned char> bytes;
   try {

@@ -67,9 +67,12 @@ TEST_F(AtomicWrite, FailuresNameThePathAndLeaveNoFile) {
   EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(AtomicWrite, ReadingMissingOrDirectoryFails) {
-  EXPECT_THROW(ReadWholeFile(dir_ + "/nothing"), ToolError);
-  EXPECT_THROW(ReadWholeFile(dir_), ToolError);
+// None of these may block or read forever.
+TEST_F(AtomicWrite, ReadingAnythingButARegularFileFails) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir_ + "/nothing", dir_, dir_ + "/fifo", std::string("/dev/zero")}) {
+    EXPECT_THROW(ReadWholeFile(path), ToolError) << path;
+  }
 }
 
 }  // namespace
