@@ -26,6 +26,11 @@ constexpr float kExpArgHigh = 100.0f;
 
 template <class D, class V>
 HWY_INLINE V ExpExact(D tag, V x) {
+  // Ordinary pixels skip the edge work; the result is the same either way.
+  const auto ordinary = hn::And(hn::Ge(x, hn::Set(tag, kExpArgLow)), hn::Le(x, hn::Set(tag, kLargestFiniteExpArg)));
+  if (HWY_LIKELY(hn::AllTrue(tag, ordinary))) {
+    return hn::Exp(tag, x);
+  }
   const auto nan = hn::IsNaN(x);
   const V bounded = hn::Min(hn::Max(hn::IfThenZeroElse(nan, x), hn::Set(tag, kExpArgLow)), hn::Set(tag, kExpArgHigh));
   V y = hn::Exp(tag, bounded);
@@ -41,6 +46,9 @@ HWY_INLINE V LnExact(D tag, V x) {
   // for positive finite floats (subnormals included), so the rest are
   // replaced before and settled after.
   const auto regular = hn::And(hn::Gt(x, zero), hn::Lt(x, inf));
+  if (HWY_LIKELY(hn::AllTrue(tag, regular))) {
+    return hn::Log(tag, x);
+  }
   V y = hn::Log(tag, hn::IfThenElse(regular, x, hn::Set(tag, 1.0f)));
   y = hn::IfThenElse(hn::Eq(x, zero), hn::Neg(inf), y);
   y = hn::IfThenElse(hn::Lt(x, zero), hn::Set(tag, std::numeric_limits<float>::quiet_NaN()), y);

@@ -46,6 +46,14 @@ HWY_INLINE void MapRow2(const float* a, const float* b, float* d, size_t n, cons
   const hn::ScalableTag<float> df;
   const size_t lanes = hn::Lanes(df);
   size_t i = 0;
+  for (; i + 2 * lanes <= n; i += 2 * lanes) {
+    const auto va0 = hn::LoadU(df, a + i);
+    const auto vb0 = hn::LoadU(df, b + i);
+    const auto va1 = hn::LoadU(df, a + i + lanes);
+    const auto vb1 = hn::LoadU(df, b + i + lanes);
+    hn::StoreU(op(df, va0, vb0), df, d + i);
+    hn::StoreU(op(df, va1, vb1), df, d + i + lanes);
+  }
   for (; i + lanes <= n; i += lanes) {
     const auto va = hn::LoadU(df, a + i);
     const auto vb = hn::LoadU(df, b + i);

@@ -149,5 +149,24 @@ TEST(Ln, Edges) {
   }
 }
 
+TEST(ExpAndLn, AnOrdinaryValueGetsTheSameBitsWhateverItsNeighbours) {
+  // Vectors holding an edge value take a slower route; the ordinary lanes
+  // beside it must come out as they do in a vector of ordinary values only.
+  std::vector<float> plain;
+  for (int k = 0; k < 211; ++k) plain.push_back(0.37f * static_cast<float>(k) - 38.0f);
+  for (float edge : {kNaN, kInf, -kInf, 0.0f, -5.0f, 1000.0f}) {
+    std::vector<float> mixed = plain;
+    for (size_t k = 0; k < mixed.size(); k += 7) mixed[k] = edge;
+    const std::vector<float> expPlain = ExpOf(plain), expMixed = ExpOf(mixed);
+    const std::vector<float> lnPlain = LnOf(plain), lnMixed = LnOf(mixed);
+    for (size_t k = 0; k < plain.size(); ++k) {
+      if (k % 7 == 0) continue;
+      EXPECT_EQ(BitsOf(expMixed[k]), BitsOf(expPlain[k])) << edge << " " << k;
+      EXPECT_TRUE(BitsOf(lnMixed[k]) == BitsOf(lnPlain[k]) || (std::isnan(lnMixed[k]) && std::isnan(lnPlain[k])))
+          << edge << " " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace primitives_testing
