@@ -60,8 +60,8 @@ PF_Err SmartPreRender(PF_InData* in_data, PF_PreRenderExtra* extra) {
     return PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
 
-  // From here the host owns the handle and disposes of it through this function,
-  // whether or not a render follows.
+  // From here the host owns the handle and has it disposed of through
+  // DisposePreRenderData, whether or not a render follows.
   extra->output->pre_render_data = handle;
   extra->output->delete_pre_render_data_func = DisposePreRenderData;
 
