@@ -1,21 +1,12 @@
 // Plane and block allocation, with the fault seam that tests drive.
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
-
 #include "platform/primitives/allocation_faults.h"
+#include "platform/primitives/asan_poison.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/large_regions.h"
 
 namespace {
 
@@ -43,33 +34,40 @@ void RaisePeak(long long live) {
   }
 }
 
-// Each block carries its size in one alignment unit in front of it, so that
-// the release can account for its bytes without a lookup. The unit is
+// Each block carries its size and its region's capacity in one alignment
+// unit in front of it, so that the release needs no lookup. The unit is
 // poisoned under AddressSanitizer, so a read before the block still shows.
+struct Header {
+  std::size_t bytes;
+  std::size_t capacity;
+};
+static_assert(sizeof(Header) <= kAlignment, "the header fits its unit");
+
 void* AlignedBlock(std::size_t bytes) {
-  void* block = nullptr;
-  if (posix_memalign(&block, kAlignment, bytes + kAlignment) != 0) {
+  Header header{bytes, 0};
+  void* region = umbrix_primitives::ObtainRegion(bytes + kAlignment, &header.capacity);
+  if (region == nullptr) {
     return nullptr;
   }
-  std::memcpy(block, &bytes, sizeof bytes);
-  ASAN_POISON_MEMORY_REGION(block, kAlignment);
+  std::memcpy(region, &header, sizeof header);
+  ASAN_POISON_MEMORY_REGION(region, kAlignment);
   gLive.fetch_add(1, std::memory_order_relaxed);
   const auto size = static_cast<long long>(bytes);
   RaisePeak(gLiveBytes.fetch_add(size, std::memory_order_relaxed) + size);
-  return static_cast<char*>(block) + kAlignment;
+  return static_cast<char*>(region) + kAlignment;
 }
 
 void Release(void* data) {
   if (data == nullptr) {
     return;
   }
-  void* block = static_cast<char*>(data) - kAlignment;
-  ASAN_UNPOISON_MEMORY_REGION(block, kAlignment);
-  std::size_t bytes = 0;
-  std::memcpy(&bytes, block, sizeof bytes);
-  std::free(block);
+  void* region = static_cast<char*>(data) - kAlignment;
+  ASAN_UNPOISON_MEMORY_REGION(region, kAlignment);
+  Header header{};
+  std::memcpy(&header, region, sizeof header);
+  umbrix_primitives::ReturnRegion(region, header.capacity);
   gLive.fetch_sub(1, std::memory_order_relaxed);
-  gLiveBytes.fetch_sub(static_cast<long long>(bytes), std::memory_order_relaxed);
+  gLiveBytes.fetch_sub(static_cast<long long>(header.bytes), std::memory_order_relaxed);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "platform/primitives/large_regions.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/primitives/asan_poison.h"
+
+namespace umbrix_primitives {
+namespace {
+
+constexpr std::size_t kSmallAlignment = 64;
+constexpr std::size_t kLarge = std::size_t{4} << 20;
+// Large regions are whole huge pages: a fresh one faults in 2 MiB at a time.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMaxRetained = 32;
+
+struct Region {
+  void* start;
+  std::size_t capacity;
+};
+
+// A fixed list, oldest first: a release must not allocate.
+struct Retained {
+  std::array<Region, kMaxRetained> regions;
+  std::size_t count = 0;
+
+  void Erase(std::size_t i) {
+    std::copy(regions.begin() + i + 1, regions.begin() + count, regions.begin() + i);
+    --count;
+  }
+};
+
+std::mutex gMutex;
+Retained gRetained;
+std::size_t gRetainedBytes = 0;
+std::size_t gLargeInUse = 0;
+std::size_t gLargeInUseMost = 0;
+
+void FreeRegion(Region r) {
+  ASAN_UNPOISON_MEMORY_REGION(r.start, r.capacity);
+  std::free(r.start);
+}
+
+// Under AddressSanitizer only the bytes asked for are addressable, so an
+// overrun into the rest of a rounded or reused region still shows.
+void* HandOut(Region r, std::size_t bytes) {
+  ASAN_UNPOISON_MEMORY_REGION(r.start, bytes);
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(r.start) + bytes, r.capacity - bytes);
+  return r.start;
+}
+
+// A kept region of the rounded size, or a little larger; the caller holds
+// the lock.
+bool TakeRetained(std::size_t rounded, Region* out) {
+  std::size_t best = gRetained.count;
+  for (std::size_t i = 0; i < gRetained.count; ++i) {
+    const std::size_t c = gRetained.regions[i].capacity;
+    if (c >= rounded && c <= rounded + rounded / 4 &&
+        (best == gRetained.count || c < gRetained.regions[best].capacity)) {
+      best = i;
+    }
+  }
+  if (best == gRetained.count) return false;
+  *out = gRetained.regions[best];
+  gRetainedBytes -= out->capacity;
+  gRetained.Erase(best);
+  return true;
+}
+
+}  // namespace
+
+void* ObtainRegion(std::size_t bytes, std::size_t* capacity) {
+  if (bytes < kLarge) {
+    void* start = nullptr;
+    if (posix_memalign(&start, kSmallAlignment, bytes) != 0) return nullptr;
+    *capacity = bytes;
+    return start;
+  }
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  Retained unfit;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    Region r{};
+    if (TakeRetained(rounded, &r)) {
+      gLargeInUse += r.capacity;
+      *capacity = r.capacity;
+      return HandOut(r, bytes);
+    }
+    // Regions of other sizes belong to frames of another size: let them go
+    // before asking for more.
+    unfit = gRetained;
+    gRetained.count = 0;
+    gRetainedBytes = 0;
+  }
+  for (std::size_t i = 0; i < unfit.count; ++i) FreeRegion(unfit.regions[i]);
+
+  void* start = nullptr;
+  if (posix_memalign(&start, kHugePage, rounded) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(start, rounded, MADV_HUGEPAGE);  // advice only; its result does not matter
+#endif
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLargeInUse += rounded;
+    gLargeInUseMost = std::max(gLargeInUseMost, gLargeInUse);
+  }
+  *capacity = rounded;
+  return HandOut({start, rounded}, bytes);
+}
+
+void ReturnRegion(void* start, std::size_t capacity) {
+  if (start == nullptr) return;
+  if (capacity < kLarge) {
+    std::free(start);
+    return;
+  }
+  Retained evicted;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLargeInUse -= capacity;
+    while (gRetained.count > 0 &&
+           (gRetained.count == kMaxRetained || gRetainedBytes + capacity > gLargeInUseMost)) {
+      evicted.regions[evicted.count++] = gRetained.regions[0];
+      gRetainedBytes -= gRetained.regions[0].capacity;
+      gRetained.Erase(0);
+    }
+    ASAN_POISON_MEMORY_REGION(start, capacity);
+    gRetained.regions[gRetained.count++] = {start, capacity};
+    gRetainedBytes += capacity;
+  }
+  for (std::size_t i = 0; i < evicted.count; ++i) FreeRegion(evicted.regions[i]);
+}
+
+std::size_t RetainedRegionBytes() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gRetainedBytes;
+}
+
+}  // namespace umbrix_primitives
