@@ -1,9 +1,9 @@
 // Separable Gaussian blur with a replicated border. The plane is walked in
 // vertical strips; within a strip each source row is filtered once into a
-// ring of the last K filtered rows, from which the column pass writes the
-// destination row. The ring stays in the second-level cache, so the plane
-// is read once and written once. Only edge strips copy their rows into a
-// padded scratch row; interior strips read the source directly.
+// ring of filtered rows held in the second-level cache, from which the column
+// pass writes the destination a batch of rows at a time. So the plane is
+// read once and written once. Only edge strips copy their rows into a padded
+// scratch row; interior strips read the source directly.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,8 +23,14 @@ namespace {
 // of four vectors on every code path, so the kernels never need a tail.
 constexpr int64_t kPad = 64;
 constexpr int64_t kAlign = 64;
-// The ring of filtered strip rows should fit in this many bytes of cache.
-constexpr int64_t kRingBudget = 192 * 1024;
+// The ring of filtered strip rows should fit in this many bytes of the
+// second-level cache.
+constexpr int64_t kRingBudget = 768 * 1024;
+// Output rows per batch (even): the column pass walks a batch one narrow
+// block of columns at a time, so each block's source rows come from the
+// second-level cache once and are then reused from the first.
+constexpr int64_t kBatch = 16;
+constexpr int64_t kBlockBudget = 32 * 1024;
 
 int64_t RoundUp(int64_t v, int64_t m) { return (v + m - 1) / m * m; }
 
@@ -33,6 +39,7 @@ struct Layout {
   int64_t strip;       // columns per strip, a multiple of kPad
   int64_t stripPad;    // widest padded strip actually used
   int64_t ringRows;
+  int64_t block;       // columns per block of the column pass, a multiple of kPad
   int64_t rowsOffset;  // byte offsets from the aligned start
   int64_t scratchOffset;
   int64_t ringOffset;
@@ -44,11 +51,15 @@ bool Plan(IppiSize roi, int kernelSize, Layout* out) {
   Layout l{};
   const int64_t k = kernelSize;
   l.radius = (k - 1) / 2;
-  l.strip = std::clamp<int64_t>(kRingBudget / 4 / k / kPad * kPad, 4 * kPad, 32 * kPad);
+  // A batch of output rows reaches K - 1 + kBatch source rows.
+  const int64_t reach = k - 1 + kBatch;
+  l.strip = std::clamp<int64_t>(kRingBudget / 4 / reach / kPad * kPad, kPad, 64 * kPad);
   l.stripPad = std::min(l.strip, RoundUp(roi.width, kPad));
-  l.ringRows = std::min<int64_t>(k, roi.height);
+  l.ringRows = std::min<int64_t>(reach, roi.height);
+  l.block = std::clamp<int64_t>(kBlockBudget / 4 / reach / kPad * kPad, kPad, l.stripPad);
   const int64_t weights = RoundUp((l.radius + 1) * 4, kAlign);
-  const int64_t rows = RoundUp(k * static_cast<int64_t>(sizeof(float*)), kAlign);
+  // One table of K + 1 row pointers per pair of output rows in a batch.
+  const int64_t rows = RoundUp(kBatch / 2 * (k + 1) * static_cast<int64_t>(sizeof(float*)), kAlign);
   const int64_t scratch = RoundUp((l.stripPad + 2 * l.radius) * 4, kAlign);
   const int64_t ring = l.ringRows * l.stripPad * 4;
   l.rowsOffset = weights;
@@ -144,8 +155,9 @@ IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f*
     const int64_t swPad = RoundUp(sw, kPad);
     const bool interior = x0 >= r && x0 + sw + r <= width && sw == swPad;
     int64_t next = 0;  // first source row not yet filtered into the ring
-    for (int64_t y = 0; y < height; ++y) {
-      for (const int64_t last = std::min(y + r, height - 1); next <= last; ++next) {
+    for (int64_t y0 = 0; y0 < height; y0 += kBatch) {
+      const int64_t yEnd = std::min(y0 + kBatch, height);
+      for (const int64_t last = std::min(yEnd - 1 + r, height - 1); next <= last; ++next) {
         const float* srcRow = RowOf(pSrc, srcStep, static_cast<int>(next));
         const float* in = srcRow + x0;
         if (!interior) {
@@ -154,11 +166,27 @@ IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f*
         }
         umbrix_primitives::BlurRow(in, h, static_cast<int>(r), ring + (next % l.ringRows) * l.stripPad, swPad);
       }
-      for (int64_t t = 0; t < k; ++t) {
-        const int64_t row = std::clamp<int64_t>(y - r + t, 0, height - 1);
-        rows[t] = ring + (row % l.ringRows) * l.stripPad;
+      // Output rows go in pairs, which share all but two of their source rows.
+      for (int64_t y = y0; y < yEnd; y += 2) {
+        const float** table = rows + (y - y0) / 2 * (k + 1);
+        for (int64_t t = 0; t <= k; ++t) {
+          const int64_t row = std::clamp<int64_t>(y - r + t, 0, height - 1);
+          table[t] = ring + (row % l.ringRows) * l.stripPad;
+        }
       }
-      umbrix_primitives::BlurColumn(rows, h, static_cast<int>(r), RowOf(pDst, dstStep, static_cast<int>(y)) + x0, sw);
+      for (int64_t xs = 0; xs < sw; xs += l.block) {
+        const int64_t count = std::min(l.block, sw - xs);
+        for (int64_t y = y0; y < yEnd; y += 2) {
+          const float* const* table = rows + (y - y0) / 2 * (k + 1);
+          float* out = RowOf(pDst, dstStep, static_cast<int>(y)) + x0 + xs;
+          if (y + 1 < yEnd) {
+            float* below = RowOf(pDst, dstStep, static_cast<int>(y + 1)) + x0 + xs;
+            umbrix_primitives::BlurColumnPair(table, xs, h, static_cast<int>(r), out, below, count);
+          } else {
+            umbrix_primitives::BlurColumn(table, xs, h, static_cast<int>(r), out, count);
+          }
+        }
+      }
     }
   }
   return ippStsNoErr;

@@ -1,6 +1,6 @@
 // Vector kernels of the Gaussian blur. The kernel is symmetric, so each pair
-// of taps is folded into one add and one multiply-add; four vectors are kept
-// in flight so each weight broadcast serves several loads.
+// of taps is folded into one add and one multiply-add; several vectors are
+// kept in flight so each weight broadcast serves several loads.
 #include <cstring>
 
 #undef HWY_TARGET_INCLUDE
@@ -40,44 +40,79 @@ void BlurRowImpl(const float* src, const float* h, int r, float* out, int64_t co
   }
 }
 
-void BlurColumnImpl(const float* const* rows, const float* h, int r, float* out, int64_t count) {
+// Stores the last, partial vector of a row without touching what follows it.
+template <class D, class V>
+void StorePartial(D d, V v, float* out, int64_t valid) {
+  alignas(64) float last[HWY_MAX_BYTES / sizeof(float)];
+  hn::Store(v, d, last);
+  std::memcpy(out, last, static_cast<size_t>(valid) * sizeof(float));
+}
+
+template <class D, class V>
+void StoreUpTo(D d, V v, float* out, int64_t valid) {
+  if (valid >= static_cast<int64_t>(hn::Lanes(d))) {
+    hn::StoreU(v, d, out);
+  } else {
+    StorePartial(d, v, out, valid);
+  }
+}
+
+void BlurColumnImpl(const float* const* rows, int64_t offset, const float* h, int r, float* out, int64_t count) {
   const hn::ScalableTag<float> d;
   const int64_t n = static_cast<int64_t>(hn::Lanes(d));
   const float* const* mid = rows + r;
-  int64_t x = 0;
-  for (; x + 4 * n <= count; x += 4 * n) {
-    const float* c = mid[0] + x;
-    const auto h0 = hn::Set(d, h[0]);
-    auto a0 = hn::Mul(hn::LoadU(d, c), h0);
-    auto a1 = hn::Mul(hn::LoadU(d, c + n), h0);
-    auto a2 = hn::Mul(hn::LoadU(d, c + 2 * n), h0);
-    auto a3 = hn::Mul(hn::LoadU(d, c + 3 * n), h0);
-    for (int j = 1; j <= r; ++j) {
-      const auto w = hn::Set(d, h[j]);
-      const float* lo = mid[-j] + x;
-      const float* hi = mid[j] + x;
-      a0 = hn::MulAdd(hn::Add(hn::LoadU(d, lo), hn::LoadU(d, hi)), w, a0);
-      a1 = hn::MulAdd(hn::Add(hn::LoadU(d, lo + n), hn::LoadU(d, hi + n)), w, a1);
-      a2 = hn::MulAdd(hn::Add(hn::LoadU(d, lo + 2 * n), hn::LoadU(d, hi + 2 * n)), w, a2);
-      a3 = hn::MulAdd(hn::Add(hn::LoadU(d, lo + 3 * n), hn::LoadU(d, hi + 3 * n)), w, a3);
-    }
-    hn::StoreU(a0, d, out + x);
-    hn::StoreU(a1, d, out + x + n);
-    hn::StoreU(a2, d, out + x + 2 * n);
-    hn::StoreU(a3, d, out + x + 3 * n);
-  }
-  for (; x < count; x += n) {
+  for (int64_t x = offset; x < offset + count; x += n) {
     auto a = hn::Mul(hn::LoadU(d, mid[0] + x), hn::Set(d, h[0]));
     for (int j = 1; j <= r; ++j) {
       a = hn::MulAdd(hn::Add(hn::LoadU(d, mid[-j] + x), hn::LoadU(d, mid[j] + x)), hn::Set(d, h[j]), a);
     }
-    if (x + n <= count) {
-      hn::StoreU(a, d, out + x);
-    } else {
-      // The destination row ends mid-vector: never touch the bytes after it.
-      alignas(64) float last[HWY_MAX_BYTES / sizeof(float)];
-      hn::Store(a, d, last);
-      std::memcpy(out + x, last, static_cast<size_t>(count - x) * sizeof(float));
+    StoreUpTo(d, a, out + (x - offset), offset + count - x);
+  }
+}
+
+// Two neighbouring output rows y and y+1 share all but two source rows: the
+// row y+j that output y pairs with y-j is the one output y+1 paired with
+// y+1+(j-1) a step earlier, and likewise below, so each step loads two rows
+// for two outputs.
+void BlurColumnPairImpl(const float* const* rows, int64_t offset, const float* h, int r, float* out0,
+                        float* out1, int64_t count) {
+  const hn::ScalableTag<float> d;
+  const int64_t n = static_cast<int64_t>(hn::Lanes(d));
+  const float* const* c0 = rows + r;      // centre of output y
+  const float* const* c1 = rows + r + 1;  // centre of output y+1
+  for (int64_t x = 0; x < count; x += 2 * n) {
+    const int64_t at = offset + x;
+    auto lo0 = hn::LoadU(d, c0[0] + at);
+    auto lo1 = hn::LoadU(d, c0[0] + at + n);
+    auto hi0 = hn::LoadU(d, c1[0] + at);
+    auto hi1 = hn::LoadU(d, c1[0] + at + n);
+    const auto h0 = hn::Set(d, h[0]);
+    auto a0 = hn::Mul(lo0, h0);  // output y
+    auto a1 = hn::Mul(lo1, h0);
+    auto b0 = hn::Mul(hi0, h0);  // output y+1
+    auto b1 = hn::Mul(hi1, h0);
+    for (int j = 1; j <= r; ++j) {
+      const auto w = hn::Set(d, h[j]);
+      const float* up = c0[-j] + at;    // row y-j
+      const float* down = c1[j] + at;  // row y+1+j
+      const auto up0 = hn::LoadU(d, up);
+      const auto up1 = hn::LoadU(d, up + n);
+      const auto down0 = hn::LoadU(d, down);
+      const auto down1 = hn::LoadU(d, down + n);
+      a0 = hn::MulAdd(hn::Add(up0, hi0), w, a0);
+      a1 = hn::MulAdd(hn::Add(up1, hi1), w, a1);
+      b0 = hn::MulAdd(hn::Add(lo0, down0), w, b0);
+      b1 = hn::MulAdd(hn::Add(lo1, down1), w, b1);
+      lo0 = up0;
+      lo1 = up1;
+      hi0 = down0;
+      hi1 = down1;
+    }
+    StoreUpTo(d, a0, out0 + x, count - x);
+    StoreUpTo(d, b0, out1 + x, count - x);
+    if (x + n < count) {
+      StoreUpTo(d, a1, out0 + x + n, count - x - n);
+      StoreUpTo(d, b1, out1 + x + n, count - x - n);
     }
   }
 }
@@ -91,13 +126,19 @@ namespace umbrix_primitives {
 
 HWY_EXPORT(BlurRowImpl);
 HWY_EXPORT(BlurColumnImpl);
+HWY_EXPORT(BlurColumnPairImpl);
 
 void BlurRow(const float* src, const float* h, int r, float* out, int64_t count) {
   HWY_DYNAMIC_DISPATCH(BlurRowImpl)(src, h, r, out, count);
 }
 
-void BlurColumn(const float* const* rows, const float* h, int r, float* out, int64_t count) {
-  HWY_DYNAMIC_DISPATCH(BlurColumnImpl)(rows, h, r, out, count);
+void BlurColumn(const float* const* rows, int64_t offset, const float* h, int r, float* out, int64_t count) {
+  HWY_DYNAMIC_DISPATCH(BlurColumnImpl)(rows, offset, h, r, out, count);
+}
+
+void BlurColumnPair(const float* const* rows, int64_t offset, const float* h, int r, float* out0, float* out1,
+                    int64_t count) {
+  HWY_DYNAMIC_DISPATCH(BlurColumnPairImpl)(rows, offset, h, r, out0, out1, count);
 }
 
 }  // namespace umbrix_primitives

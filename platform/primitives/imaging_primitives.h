@@ -98,23 +98,40 @@ IppStatus ippiThreshold_LTValGTVal_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, Ipp
 IppStatus ippiColorTwist_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32f* const pDst[3], int dstStep,
                                  IppiSize roiSize, const Ipp32f twist[3][4]);
 
-// Work-buffer bytes for the Gaussian of kernelSize taps over roiSize.
-// Refused (nothing written) for kernelSize < 3 or even, or a non-positive region.
+// Work-buffer bytes for the Gaussian of kernelSize taps over roiSize: a
+// positive size for an odd kernelSize >= 3 and a positive region. Refused
+// (nothing written) otherwise, and when the size would not fit an int.
 IppStatus ippiFilterGaussGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize, int* pBufferSize);
 // Separable Gaussian, rows then columns, g[k] = exp(-(k-(K-1)/2)^2/(2 sigma^2))
-// normalised to sum 1. Replicated border: only the region is read.
+// normalised to sum 1 (in double, then rounded to float); last-bit rounding
+// and fused multiply-adds vary with the code path. Outside the region the
+// nearest edge pixel repeats (borderType must be ippBorderRepl, so
+// borderValue plays no part): only the region of pSrc is read and only the
+// region of pDst written, whatever the plane sizes against K. pBuffer holds
+// the queried size for the same roiSize and K. Refused, nothing written, for
+// null pointers, a non-positive region, a step that is not a multiple of 4
+// or below a row, K even or < 3, sigma <= 0 or NaN, another border type.
+// pDst == pSrc stays inside the region but gives unspecified values.
 IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                         IppiSize roiSize, int kernelSize, Ipp32f sigma, IppiBorderType borderType,
                                         Ipp32f borderValue, Ipp8u* pBuffer);
 
-// S placed at (left, top) in D; every other pixel of D repeats S's nearest edge pixel.
+// S (srcRoiSize) placed at (left, top) in D (dstRoiSize); every other pixel
+// of D repeats S's nearest pixel. Refused, nothing written, for a negative
+// border, S plus its top and left borders not fitting in D, null planes, a
+// non-positive size or a bad step.
 IppStatus ippiCopyReplicateBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize srcRoiSize, Ipp32f* pDst,
                                           int dstStep, IppiSize dstRoiSize, int topBorderHeight,
                                           int leftBorderWidth);
 
-// D(x, y) = sum_k c[k] * S(x + anchor - k, y), k = 0..n-1.
+// D(x, y) = sum_k c[k] * S(x + anchor - k, y), k = 0..n-1, summed in k order
+// with every step rounded, so all code paths agree bit for bit. Reads columns
+// anchor - n + 1 .. width - 1 + anchor of each row, which may lie before pSrc
+// in a bigger plane; the caller makes them valid. Refused, nothing written,
+// for null pointers, a non-positive size, a bad step or n <= 0.
 IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize dstRoiSize,
                                 const Ipp32f* pKernel, int kernelSize, int xAnchor);
-// D(x, y) = sum_k c[k] * S(x, y + anchor - k).
+// D(x, y) = sum_k c[k] * S(x, y + anchor - k), with the same rules along the
+// columns: reads rows anchor - n + 1 .. height - 1 + anchor.
 IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize dstRoiSize,
                                    const Ipp32f* pKernel, int kernelSize, int yAnchor);

@@ -96,8 +96,9 @@ TEST(GaussBlurTest, MatchesClampedReferenceAndStaysInsideItsRegion) {
   const BlurCase cases[] = {
       {1, 1, 121, 20.0f}, {2, 5, 121, 20.0f}, {7, 3, 3, 0.5f},   {17, 9, 7, 1.0f},    {17, 9, 13, 2.0f},
       {33, 20, 13, 2.0f}, {5, 70, 31, 5.0f},  {67, 4, 121, 20.0f},
-      // Wide enough that some strips lie clear of both edges.
-      {1200, 3, 121, 20.0f}, {4200, 2, 13, 2.0f},
+      // Wide enough that some strips lie clear of both edges, and one whose
+      // right edge falls just inside the kernel's reach of a full strip.
+      {2900, 3, 121, 20.0f}, {8300, 2, 13, 2.0f}, {2846, 2, 121, 20.0f},
   };
   for (const BlurCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " K=" << c.k);
@@ -202,7 +203,7 @@ TEST(GaussBlurTest, RefusedArgumentsLeaveTheDestinationUntouched) {
 // Every code path against the portable one. Fused multiply-adds and the
 // order of the sums differ between paths, so the bound is a few roundings.
 TEST(GaussBlurTest, EveryCodePathAgreesWithThePortableOne) {
-  const BlurCase cases[] = {{37, 11, 13, 2.0f}, {1200, 3, 121, 20.0f}, {3, 2, 7, 1.0f}};
+  const BlurCase cases[] = {{37, 11, 13, 2.0f}, {2900, 3, 121, 20.0f}, {3, 2, 7, 1.0f}};
   for (const BlurCase& c : cases) {
     FramedPlane src(c.width, c.height, 0, 0.0f);
     src.Fill(Pattern);
