@@ -30,12 +30,19 @@ enum : IppStatus {
   ippStsThresholdErr = -33,
 };
 
-// Selects the code path for this processor. Idempotent; always ippStsNoErr.
+// Refusals shared by the point-wise plane calls below, checked in this order, each
+// writing nothing: a null plane ippStsNullPtrErr; a width or height <= 0
+// ippStsSizeErr; a step <= 0, below 4*width or not a multiple of 4
+// ippStsStepErr. Only the first 4*width bytes of each row are read or
+// written. A destination may be one of the sources (same plane, same step).
+
+// Selects the code path for this processor (and follows a restriction of
+// the supported set made since the last call). Idempotent; always ippStsNoErr.
 IppStatus ippStaticInit();
 
 // Plane of width x height floats, 64-byte aligned; *pStepBytes = 4*width
-// rounded up to 64. Null (step untouched) for a side <= 0, step*height >= 2^31
-// or no memory.
+// rounded up to 64. Null (step untouched) for a side <= 0, a null pStepBytes,
+// step*height >= 2^31 or no memory. Contents undefined.
 Ipp32f* ippiMalloc_32f_C1(int widthPixels, int heightPixels, int* pStepBytes);
 // 64-byte aligned block; null for bytes <= 0 or no memory.
 void* ippMalloc(int bytes);
@@ -43,10 +50,13 @@ void* ippMalloc(int bytes);
 void ippiFree(void* plane);
 void ippFree(void* block);
 
-// D = S.
+// D = S, bit for bit (NaN payloads kept).
 IppStatus ippiCopy_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize);
 
-// P = P op c. DivC: c exactly +-0 is refused; otherwise P * fl(1/c).
+// P = P op c, each result rounded once, so NaN and infinities follow IEEE.
+// DivC: c exactly +-0 is refused with ippStsDivByZeroErr (nothing written);
+// otherwise P * r with r = 1/c rounded to float once (c = +-inf: r = +-0;
+// c NaN: NaN everywhere).
 IppStatus ippiAddC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
 IppStatus ippiSubC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
 IppStatus ippiMulC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
@@ -67,7 +77,9 @@ IppStatus ippiAdd_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int
 IppStatus ippiSub_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
 IppStatus ippiMul_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
 
-// D = S2 op S1 (the second source first). Div: IEEE quotient, x/+0 = +-inf, 0/0 = NaN.
+// D = S2 op S1 (the second source first). Div: IEEE quotient, x/+0 = +-inf,
+// x/-0 = -+inf, 0/0 = NaN; a zero divisor anywhere returns the warning
+// ippStsDivByZero, with every pixel written.
 IppStatus ippiAdd_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
                           int dstStep, IppiSize roiSize);
 IppStatus ippiSub_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
@@ -77,24 +89,36 @@ IppStatus ippiMul_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2
 IppStatus ippiDiv_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step, Ipp32f* pDst,
                           int dstStep, IppiSize roiSize);
 
-// e^x: +inf past the float range, 0 for -inf and deep negatives, NaN for NaN.
+// e^x within 1 ulp of the rounded value where that is a normal float, within
+// 2^-148 below it (the last bit may vary with the code path). +inf for +inf
+// and any x > 88.7228317 (e^x past FLT_MAX); 0 for -inf and x < -104; NaN
+// in, NaN out.
 IppStatus ippiExp_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
-// ln x: ln 0 = -inf, ln(negative) = NaN, ln(+inf) = +inf, NaN for NaN.
+// ln x within 1 ulp of the rounded value for every positive finite x,
+// subnormals included (last bit may vary with the code path). ln(+-0) = -inf,
+// ln(negative, -inf included) = NaN, ln(+inf) = +inf, NaN in, NaN out.
 IppStatus ippiLn_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
 IppStatus ippiLn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize);
 
-// data[k] = value / data[k] for len consecutive floats; len <= 0 is refused.
+// data[k] = value / data[k] (IEEE) for len consecutive floats. Refused,
+// nothing written: null data (ippStsNullPtrErr), len <= 0 (ippStsSizeErr).
+// A zero divisor returns the warning ippStsDivByZero.
 IppStatus ippsDivCRev_32f_I(Ipp32f value, Ipp32f* pSrcDst, int len);
 
-// x < tLT or NaN: vLT; x > tGT: vGT; else x. tLT > tGT is refused.
+// x < tLT or x NaN: vLT; else x > tGT: vGT; else x unchanged (bit for bit).
+// tLT > tGT is refused with ippStsThresholdErr, nothing written. A NaN bound
+// compares false: it is not refused and selects nothing.
 IppStatus ippiThreshold_LTValGTVal_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                            IppiSize roiSize, Ipp32f thresholdLT, Ipp32f valueLT,
                                            Ipp32f thresholdGT, Ipp32f valueGT);
 IppStatus ippiThreshold_LTValGTVal_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp32f thresholdLT,
                                             Ipp32f valueLT, Ipp32f thresholdGT, Ipp32f valueGT);
 
-// out c = ((t[c][0]*s0 + t[c][1]*s1) + t[c][2]*s2) + t[c][3], each step rounded.
-// In place (pDst == pSrc) is allowed.
+// out c = ((t[c][0]*s0 + t[c][1]*s1) + t[c][2]*s2) + t[c][3], each product
+// and sum rounded to float, never fused: the same bits on every code path.
+// In place (destination planes equal to the source planes) is allowed: a
+// pixel's three sources are read before any of its outputs is written.
+// Null pSrc, pDst, twist or any plane is refused with ippStsNullPtrErr.
 IppStatus ippiColorTwist_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32f* const pDst[3], int dstStep,
                                  IppiSize roiSize, const Ipp32f twist[3][4]);
 
