@@ -3,11 +3,13 @@
 // next to the bandwidth of a plain plane copy measured in the same run.
 // Run single-threaded on one core, e.g. `taskset -c 5 frame_bench`.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +38,12 @@ PF_Err TimedEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_Param
   const PF_Err err = EntryPointFunc(cmd, in_data, out_data, params, output, extra);
   gEffectSeconds += std::chrono::duration<double>(Clock::now() - start).count();
   return err;
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 double Median(std::vector<double> v) {
@@ -140,12 +148,14 @@ class FrameRunner {
     double effectSeconds;  // pre-render plus render, inside the entry
     double hostSeconds;    // the same, with the simulated host's bookkeeping
     long long peakBytes;   // image planes and work buffers live at once
+    long faults;           // pages first touched during the frame, host's included
   };
 
   Result Run() {
     const long long before = primitives_testing::LiveBytes();
     primitives_testing::ResetPeakBytes();
     gEffectSeconds = 0.0;
+    const long faultsBefore = MinorFaults();
     const auto start = Clock::now();
     const PF_Err pre = host_.SmartPreRender(frame_);
     const PF_Err render = pre == PF_Err_NONE ? host_.SmartRender(frame_) : pre;
@@ -154,7 +164,7 @@ class FrameRunner {
     host_.DisposePreRenderData();
     const bool ok = pre == PF_Err_NONE && render == PF_Err_NONE && host_.Outstanding().empty() &&
                     primitives_testing::LiveBytes() == before;
-    return {ok, effectSeconds, hostSeconds, primitives_testing::PeakBytes() - before};
+    return {ok, effectSeconds, hostSeconds, primitives_testing::PeakBytes() - before, MinorFaults() - faultsBefore};
   }
 
   double WorldBytes() const {
@@ -187,9 +197,13 @@ void BM_Frame(benchmark::State& state) {
   const FrameSetup setup = SetupOf(state);
   const double bandwidth = CopyBandwidth();
   FrameRunner runner(setup);
-  if (!runner.Run().ok) {  // warm-up, and a check that the frame renders cleanly
-    state.SkipWithError("the frame did not render cleanly");
-    return;
+  // Warm-up, and a check that the frame renders cleanly: the first frames
+  // fault in the planes and the host's own copies of the input.
+  for (int i = 0; i < 2; ++i) {
+    if (!runner.Run().ok) {
+      state.SkipWithError("the frame did not render cleanly");
+      return;
+    }
   }
   std::vector<double> effect, host;
   long long peak = 0;
@@ -200,6 +214,9 @@ void BM_Frame(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(r.effectSeconds);
+    if (std::getenv("FRAME_BENCH_TRACE")) {
+      std::fprintf(stderr, "frame %.1f ms, %ld page faults\n", r.effectSeconds * 1e3, r.faults);
+    }
     effect.push_back(r.effectSeconds);
     host.push_back(r.hostSeconds);
     peak = std::max(peak, r.peakBytes);

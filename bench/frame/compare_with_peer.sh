@@ -1,0 +1,43 @@
+#!/bin/bash
+# Ours and the OpenCV peer on the same 3840x2160 frames, alternating, pinned
+# to one core: medians over the rounds and the ratio of the two.
+# Usage: compare_with_peer.sh <frame_bench> <opencv_peer> [rounds=5] [cpu=5]
+set -euo pipefail
+ours=$1
+peer=$2
+rounds=${3:-5}
+cpu=${4:-5}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+configs="8:1:2 8:1:20 8:0:2 8:0:20 16:1:2 16:1:20 16:0:2 16:0:20 32:1:2 32:1:20 32:0:2 32:0:20"
+for round in $(seq "$rounds"); do
+  for c in $configs; do
+    IFS=: read -r bits lum radius <<<"$c"
+    mode=$([ "$lum" = 1 ] && echo lum || echo perchannel)
+    taskset -c "$cpu" "$ours" --benchmark_filter="^BM_Frame/w:3840/h:2160/bits:$bits/lum:$lum/radius:$radius/" \
+      --benchmark_format=json >"$out/ours-$c-$round.json" 2>/dev/null
+    taskset -c "$cpu" "$peer" --what pipeline --depth "$bits" --mode "$mode" --sigma "$radius" |
+      sed -n 's/^pipeline: median_ms=\([0-9.]*\).*/\1/p' >"$out/peer-$c-$round.txt"
+  done
+  echo "round $round done" >&2
+done
+
+python3 - "$out" "$rounds" $configs <<'PY'
+import json, statistics, sys
+out, rounds, configs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+print("| frame 3840x2160 | ours ms | peer ms | ours/peer | x traffic limit | peak planes | peak MB (+ worlds MB) |")
+print("|---|---|---|---|---|---|---|")
+for c in configs:
+    bits, lum, radius = c.split(":")
+    ours, peer, limit, planes, peak, worlds = [], [], [], [], [], []
+    for r in range(1, rounds + 1):
+        b = json.load(open(f"{out}/ours-{c}-{r}.json"))["benchmarks"][0]
+        ours.append(b["median_ms"]); limit.append(b["x_traffic_limit"])
+        planes.append(b["peak_planes"]); peak.append(b["peak_MB"]); worlds.append(b["worlds_MB"])
+        peer.append(float(open(f"{out}/peer-{c}-{r}.txt").read()))
+    o, p = statistics.median(ours), statistics.median(peer)
+    name = f"{bits}-bit {'luminosity' if lum == '1' else 'per-channel'}, radius {radius}"
+    print(f"| {name} | {o:.1f} | {p:.1f} | {o / p:.2f} | {statistics.median(limit):.2f} | "
+          f"{max(planes):.2f} | {max(peak):.0f} (+ {worlds[0]:.0f}) |")
+PY
