@@ -21,10 +21,10 @@ class Plane {
   int step() const { return step_; }
   // Values that keep every primitive on its ordinary path: positive, away
   // from 0 and moderate.
-  void Fill(float base) {
+  void Fill(float base, float spread = 0.001f) {
     for (int y = 0; y < kSize.height; ++y) {
       Ipp32f* row = reinterpret_cast<Ipp32f*>(reinterpret_cast<char*>(data_) + static_cast<ptrdiff_t>(y) * step_);
-      for (int x = 0; x < kSize.width; ++x) row[x] = base + 0.001f * static_cast<float>((x * 7 + y * 13) % 997);
+      for (int x = 0; x < kSize.width; ++x) row[x] = base + spread * static_cast<float>((x * 7 + y * 13) % 997);
     }
   }
   void CopyFrom(const Plane& other) {
@@ -56,21 +56,28 @@ void RunNotInPlace(benchmark::State& state, int sources, Call call) {
   Report(state, sources + 1);
 }
 
-// In place: the plane is restored outside the timed region after every
-// pass, so repeated passes never drift into infinities or subnormals.
+// In place. Most calls are run so that repeated passes stay on ordinary
+// values (a drift of a constant per pass, or alternating inverse
+// constants); e^x and ln x cannot be, so their plane is restored outside
+// the timed region, which leaves part of it warm in the cache.
+enum class Restore { kNo, kYes };
+
 template <class Call>
-void RunInPlace(benchmark::State& state, int otherSources, Call call) {
+void RunInPlace(benchmark::State& state, int otherSources, Restore restore, Call call) {
   ippStaticInit();
   Plane s, p, original;
-  s.Fill(1.5f);
+  s.Fill(1.0f, 0.0f);  // Add_I and Sub_I drift by 1 a pass; Mul_I keeps the plane
   original.Fill(0.5f);
   p.CopyFrom(original);
+  int64_t pass = 0;
   for (auto _ : state) {
-    call(s, p);
+    call(s, p, pass++);
     benchmark::ClobberMemory();
-    state.PauseTiming();
-    p.CopyFrom(original);
-    state.ResumeTiming();
+    if (restore == Restore::kYes) {
+      state.PauseTiming();
+      p.CopyFrom(original);
+      state.ResumeTiming();
+    }
   }
   Report(state, otherSources + 2);
 }
@@ -82,15 +89,19 @@ void BM_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 
-#define CONST_IN_PLACE(name, fn)                                                                        \
+#define CONST_IN_PLACE(name, fn, value)                                                                      \
   void BM_##name(benchmark::State& state) {                                                             \
-    RunInPlace(state, 0, [](Plane&, Plane& p) { fn(0.7f, p.data(), p.step(), kSize); });                \
+    RunInPlace(state, 0, Restore::kNo, [](Plane&, Plane& p, int64_t pass) {                             \
+      fn(value(pass), p.data(), p.step(), kSize);                                                       \
+    });                                                                                                 \
   }                                                                                                     \
   BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
-CONST_IN_PLACE(AddC_I, ippiAddC_32f_C1IR)
-CONST_IN_PLACE(SubC_I, ippiSubC_32f_C1IR)
-CONST_IN_PLACE(MulC_I, ippiMulC_32f_C1IR)
-CONST_IN_PLACE(DivC_I, ippiDivC_32f_C1IR)
+float Drift(int64_t) { return 0.7f; }
+float Alternate(int64_t pass) { return pass % 2 == 0 ? 0.7f : 1.0f / 0.7f; }
+CONST_IN_PLACE(AddC_I, ippiAddC_32f_C1IR, Drift)
+CONST_IN_PLACE(SubC_I, ippiSubC_32f_C1IR, Drift)
+CONST_IN_PLACE(MulC_I, ippiMulC_32f_C1IR, Alternate)
+CONST_IN_PLACE(DivC_I, ippiDivC_32f_C1IR, Alternate)
 
 #define CONST_NOT_IN_PLACE(name, fn)                                                                    \
   void BM_##name(benchmark::State& state) {                                                             \
@@ -105,7 +116,8 @@ CONST_NOT_IN_PLACE(DivC, ippiDivC_32f_C1R)
 
 #define PLANE_IN_PLACE(name, fn)                                                                        \
   void BM_##name(benchmark::State& state) {                                                             \
-    RunInPlace(state, 1, [](Plane& s, Plane& p) { fn(s.data(), s.step(), p.data(), p.step(), kSize); }); \
+    RunInPlace(state, 1, Restore::kNo,                                                                  \
+               [](Plane& s, Plane& p, int64_t) { fn(s.data(), s.step(), p.data(), p.step(), kSize); }); \
   }                                                                                                     \
   BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
 PLANE_IN_PLACE(Add_I, ippiAdd_32f_C1IR)
@@ -125,12 +137,12 @@ PLANE_NOT_IN_PLACE(Mul, ippiMul_32f_C1R)
 PLANE_NOT_IN_PLACE(Div, ippiDiv_32f_C1R)
 
 void BM_Exp_I(benchmark::State& state) {
-  RunInPlace(state, 0, [](Plane&, Plane& p) { ippiExp_32f_C1IR(p.data(), p.step(), kSize); });
+  RunInPlace(state, 0, Restore::kYes, [](Plane&, Plane& p, int64_t) { ippiExp_32f_C1IR(p.data(), p.step(), kSize); });
 }
 BENCHMARK(BM_Exp_I)->Unit(benchmark::kMillisecond);
 
 void BM_Ln_I(benchmark::State& state) {
-  RunInPlace(state, 0, [](Plane&, Plane& p) { ippiLn_32f_C1IR(p.data(), p.step(), kSize); });
+  RunInPlace(state, 0, Restore::kYes, [](Plane&, Plane& p, int64_t) { ippiLn_32f_C1IR(p.data(), p.step(), kSize); });
 }
 BENCHMARK(BM_Ln_I)->Unit(benchmark::kMillisecond);
 
@@ -142,7 +154,7 @@ void BM_Ln(benchmark::State& state) {
 BENCHMARK(BM_Ln)->Unit(benchmark::kMillisecond);
 
 void BM_DivCRev(benchmark::State& state) {
-  RunInPlace(state, 0, [](Plane&, Plane& p) {
+  RunInPlace(state, 0, Restore::kNo, [](Plane&, Plane& p, int64_t) {
     ippsDivCRev_32f_I(1.0f, p.data(), p.step() / 4 * kSize.height);
   });
 }
@@ -156,7 +168,7 @@ void BM_Threshold(benchmark::State& state) {
 BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond);
 
 void BM_Threshold_I(benchmark::State& state) {
-  RunInPlace(state, 0, [](Plane&, Plane& p) {
+  RunInPlace(state, 0, Restore::kNo, [](Plane&, Plane& p, int64_t) {
     ippiThreshold_LTValGTVal_32f_C1IR(p.data(), p.step(), kSize, 0.8f, 0.0f, 0.8f, 1.0f);
   });
 }
