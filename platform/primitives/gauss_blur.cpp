@@ -2,8 +2,8 @@
 // vertical strips; within a strip each source row is filtered once into a
 // ring of filtered rows held in the second-level cache, from which the column
 // pass writes the destination a batch of rows at a time. So the plane is
-// read once and written once. Only edge strips copy their rows into a padded
-// scratch row; interior strips read the source directly.
+// read once and written once. Only the ends of each row go through a
+// clamped scratch copy; the rest is read from the source directly.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -97,6 +97,29 @@ void PaddedRow(const float* row, int64_t width, int64_t x0, int64_t r, int64_t l
   std::fill(out + std::max(left, copyEnd), out + len, row[width - 1]);
 }
 
+// Row-filters swPad outputs from column x0 on. Blocks whose reach lies inside
+// the row read the source directly; only the blocks near the row's ends go
+// through the clamped scratch copy.
+void FilterStripRow(const float* row, int64_t width, int64_t x0, int64_t swPad, int64_t r, const float* h,
+                    float* scratch, float* out) {
+  const int64_t blocks = swPad / kPad;
+  // Block i reads columns [x0 + kPad*i - r, x0 + kPad*(i+1) + r).
+  const int64_t lo = std::clamp<int64_t>(r > x0 ? (r - x0 + kPad - 1) / kPad : 0, 0, blocks);
+  const int64_t hi = std::clamp<int64_t>(width - r - x0 >= 0 ? (width - r - x0) / kPad : 0, lo, blocks);
+  const int radius = static_cast<int>(r);
+  if (lo > 0) {
+    PaddedRow(row, width, x0, r, lo * kPad + 2 * r, scratch);
+    umbrix_primitives::BlurRow(scratch + r, h, radius, out, lo * kPad);
+  }
+  if (hi > lo) {
+    umbrix_primitives::BlurRow(row + x0 + lo * kPad, h, radius, out + lo * kPad, (hi - lo) * kPad);
+  }
+  if (blocks > hi) {
+    PaddedRow(row, width, x0 + hi * kPad, r, (blocks - hi) * kPad + 2 * r, scratch);
+    umbrix_primitives::BlurRow(scratch + r, h, radius, out + hi * kPad, (blocks - hi) * kPad);
+  }
+}
+
 }  // namespace
 
 IppStatus ippiFilterGaussGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize, int* pBufferSize) {
@@ -153,18 +176,12 @@ IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f*
   for (int64_t x0 = 0; x0 < width; x0 += l.strip) {
     const int64_t sw = std::min(l.strip, width - x0);
     const int64_t swPad = RoundUp(sw, kPad);
-    const bool interior = x0 >= r && x0 + sw + r <= width && sw == swPad;
     int64_t next = 0;  // first source row not yet filtered into the ring
     for (int64_t y0 = 0; y0 < height; y0 += kBatch) {
       const int64_t yEnd = std::min(y0 + kBatch, height);
       for (const int64_t last = std::min(yEnd - 1 + r, height - 1); next <= last; ++next) {
-        const float* srcRow = RowOf(pSrc, srcStep, static_cast<int>(next));
-        const float* in = srcRow + x0;
-        if (!interior) {
-          PaddedRow(srcRow, width, x0, r, swPad + 2 * r, scratch);
-          in = scratch + r;
-        }
-        umbrix_primitives::BlurRow(in, h, static_cast<int>(r), ring + (next % l.ringRows) * l.stripPad, swPad);
+        FilterStripRow(RowOf(pSrc, srcStep, static_cast<int>(next)), width, x0, swPad, r, h, scratch,
+                       ring + (next % l.ringRows) * l.stripPad);
       }
       // Output rows go in pairs, which share all but two of their source rows.
       for (int64_t y = y0; y < yEnd; y += 2) {

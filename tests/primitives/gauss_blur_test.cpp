@@ -96,8 +96,9 @@ TEST(GaussBlurTest, MatchesClampedReferenceAndStaysInsideItsRegion) {
   const BlurCase cases[] = {
       {1, 1, 121, 20.0f}, {2, 5, 121, 20.0f}, {7, 3, 3, 0.5f},   {17, 9, 7, 1.0f},    {17, 9, 13, 2.0f},
       {33, 20, 13, 2.0f}, {5, 70, 31, 5.0f},  {67, 4, 121, 20.0f},
-      // Wide enough that some strips lie clear of both edges, and one whose
-      // right edge falls just inside the kernel's reach of a full strip.
+      // Wide enough for several strips, with long runs clear of both ends,
+      // and a row whose end falls just inside the reach of a strip's last
+      // full block.
       {2900, 3, 121, 20.0f}, {8300, 2, 13, 2.0f}, {2846, 2, 121, 20.0f},
   };
   for (const BlurCase& c : cases) {
@@ -110,8 +111,8 @@ TEST(GaussBlurTest, MatchesClampedReferenceAndStaysInsideItsRegion) {
     double worst = 0;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const double got = dst.at(x, y);
-        worst = std::isnan(got) ? INFINITY : std::max(worst, std::abs(got - want[static_cast<size_t>(y) * c.width + x]));
+        const double error = std::abs(dst.at(x, y) - want[static_cast<size_t>(y) * c.width + x]);
+        worst = std::isnan(error) ? INFINITY : std::max(worst, error);
       }
     }
     EXPECT_LE(worst, 1e-6);
@@ -134,7 +135,7 @@ TEST(GaussBlurTest, ConstantPlaneStaysConstant) {
 
 // Callers never blur in place; it must still stay within the plane.
 TEST(GaussBlurTest, InPlaceStaysInsideTheRegion) {
-  FramedPlane plane(900, 4, 4, -7.0f);
+  FramedPlane plane(3000, 3, 4, -7.0f);
   plane.Fill(Pattern);
   ASSERT_EQ(Blur(plane, plane, 121, 20.0f), ippStsNoErr);
   EXPECT_TRUE(plane.FrameIntact());
