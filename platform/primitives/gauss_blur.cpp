@@ -25,7 +25,7 @@ constexpr int64_t kPad = 64;
 constexpr int64_t kAlign = 64;
 // The ring of filtered strip rows should fit in this many bytes of the
 // second-level cache.
-constexpr int64_t kRingBudget = 768 * 1024;
+constexpr int64_t kRingBudget = 512 * 1024;
 // Output rows per batch (even): the column pass walks a batch one narrow
 // block of columns at a time, so each block's source rows come from the
 // second-level cache once and are then reused from the first.
@@ -36,8 +36,7 @@ int64_t RoundUp(int64_t v, int64_t m) { return (v + m - 1) / m * m; }
 
 struct Layout {
   int64_t radius;
-  int64_t strip;       // columns per strip, a multiple of kPad
-  int64_t stripPad;    // widest padded strip actually used
+  int64_t strip;       // columns per strip (the last may be narrower), a multiple of kPad
   int64_t ringRows;
   int64_t block;       // columns per block of the column pass, a multiple of kPad
   int64_t rowsOffset;  // byte offsets from the aligned start
@@ -53,15 +52,17 @@ bool Plan(IppiSize roi, int kernelSize, Layout* out) {
   l.radius = (k - 1) / 2;
   // A batch of output rows reaches K - 1 + kBatch source rows.
   const int64_t reach = k - 1 + kBatch;
-  l.strip = std::clamp<int64_t>(kRingBudget / 4 / reach / kPad * kPad, kPad, 64 * kPad);
-  l.stripPad = std::min(l.strip, RoundUp(roi.width, kPad));
+  const int64_t widest = std::clamp<int64_t>(kRingBudget / 4 / reach / kPad * kPad, kPad, 64 * kPad);
+  // Strips of equal width, so none is left with a sliver of the plane.
+  const int64_t strips = (roi.width + widest - 1) / widest;
+  l.strip = RoundUp((roi.width + strips - 1) / strips, kPad);
   l.ringRows = std::min<int64_t>(reach, roi.height);
-  l.block = std::clamp<int64_t>(kBlockBudget / 4 / reach / kPad * kPad, kPad, l.stripPad);
+  l.block = std::clamp<int64_t>(kBlockBudget / 4 / reach / kPad * kPad, kPad, l.strip);
   const int64_t weights = RoundUp((l.radius + 1) * 4, kAlign);
   // One table of K + 1 row pointers per pair of output rows in a batch.
   const int64_t rows = RoundUp(kBatch / 2 * (k + 1) * static_cast<int64_t>(sizeof(float*)), kAlign);
-  const int64_t scratch = RoundUp((l.stripPad + 2 * l.radius) * 4, kAlign);
-  const int64_t ring = l.ringRows * l.stripPad * 4;
+  const int64_t scratch = RoundUp((l.strip + 2 * l.radius) * 4, kAlign);
+  const int64_t ring = l.ringRows * l.strip * 4;
   l.rowsOffset = weights;
   l.scratchOffset = l.rowsOffset + rows;
   l.ringOffset = l.scratchOffset + scratch;
@@ -181,14 +182,14 @@ IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f*
       const int64_t yEnd = std::min(y0 + kBatch, height);
       for (const int64_t last = std::min(yEnd - 1 + r, height - 1); next <= last; ++next) {
         FilterStripRow(RowOf(pSrc, srcStep, static_cast<int>(next)), width, x0, swPad, r, h, scratch,
-                       ring + (next % l.ringRows) * l.stripPad);
+                       ring + (next % l.ringRows) * l.strip);
       }
       // Output rows go in pairs, which share all but two of their source rows.
       for (int64_t y = y0; y < yEnd; y += 2) {
         const float** table = rows + (y - y0) / 2 * (k + 1);
         for (int64_t t = 0; t <= k; ++t) {
           const int64_t row = std::clamp<int64_t>(y - r + t, 0, height - 1);
-          table[t] = ring + (row % l.ringRows) * l.stripPad;
+          table[t] = ring + (row % l.ringRows) * l.strip;
         }
       }
       for (int64_t xs = 0; xs < sw; xs += l.block) {
