@@ -2,6 +2,7 @@
 # Ours and the OpenCV peer on the same 3840x2160 frames, alternating, pinned
 # to one core: medians over the rounds and the ratio of the two.
 # Usage: compare_with_peer.sh <frame_bench> <opencv_peer> [rounds=5] [cpu=5]
+# CONFIGS="bits:lum:radius ..." picks the frames (default: all twelve).
 set -euo pipefail
 ours=$1
 peer=$2
@@ -10,7 +11,7 @@ cpu=${4:-5}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-configs="8:1:2 8:1:20 8:0:2 8:0:20 16:1:2 16:1:20 16:0:2 16:0:20 32:1:2 32:1:20 32:0:2 32:0:20"
+configs=${CONFIGS:-"8:1:2 8:1:20 8:0:2 8:0:20 16:1:2 16:1:20 16:0:2 16:0:20 32:1:2 32:1:20 32:0:2 32:0:20"}
 for round in $(seq "$rounds"); do
   for c in $configs; do
     IFS=: read -r bits lum radius <<<"$c"

@@ -28,15 +28,45 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMB = 1e6;
 constexpr double kGB = 1e9;
 
-// The effect's own time: the host's bookkeeping around each command (it
-// snapshots and restores the input world) is not the effect's cost.
-double gEffectSeconds = 0.0;
+// The effect's own time: the simulated host's work, around each command
+// and inside its render callbacks (it snapshots the input world at check-out
+// and compares it at check-in), is not the effect's cost.
+double gEntrySeconds = 0.0;
+double gHostCallbackSeconds = 0.0;
+PF_SmartRenderCallbacks gHostCallbacks{};
+
+template <class Call>
+PF_Err HostTimed(Call call) {
+  const auto start = Clock::now();
+  const PF_Err err = call();
+  gHostCallbackSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  return err;
+}
+
+PF_Err TimedCheckoutLayerPixels(PF_ProgPtr ref, A_long id, PF_EffectWorld** pixels) {
+  return HostTimed([&] { return gHostCallbacks.checkout_layer_pixels(ref, id, pixels); });
+}
+PF_Err TimedCheckinLayerPixels(PF_ProgPtr ref, A_long id) {
+  return HostTimed([&] { return gHostCallbacks.checkin_layer_pixels(ref, id); });
+}
+PF_Err TimedCheckoutOutput(PF_ProgPtr ref, PF_EffectWorld** output) {
+  return HostTimed([&] { return gHostCallbacks.checkout_output(ref, output); });
+}
 
 PF_Err TimedEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_LayerDef* output,
                   void* extra) {
+  auto* render = cmd == PF_Cmd_SMART_RENDER ? static_cast<PF_SmartRenderExtra*>(extra) : nullptr;
+  PF_SmartRenderCallbacks timed{TimedCheckoutLayerPixels, TimedCheckinLayerPixels, TimedCheckoutOutput};
+  PF_SmartRenderCallbacks* hosts = nullptr;
+  if (render != nullptr && render->cb != nullptr) {
+    hosts = render->cb;
+    gHostCallbacks = *hosts;
+    render->cb = &timed;
+  }
   const auto start = Clock::now();
   const PF_Err err = EntryPointFunc(cmd, in_data, out_data, params, output, extra);
-  gEffectSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  gEntrySeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  if (hosts != nullptr) render->cb = hosts;
   return err;
 }
 
@@ -145,8 +175,8 @@ class FrameRunner {
 
   struct Result {
     bool ok;
-    double effectSeconds;  // pre-render plus render, inside the entry
-    double hostSeconds;    // the same, with the simulated host's bookkeeping
+    double effectSeconds;  // pre-render plus render, inside the entry, less the host's callbacks
+    double hostSeconds;    // the same, with all the simulated host's bookkeeping
     long long peakBytes;   // image planes and work buffers live at once
     long faults;           // pages first touched during the frame, host's included
   };
@@ -154,13 +184,14 @@ class FrameRunner {
   Result Run() {
     const long long before = primitives_testing::LiveBytes();
     primitives_testing::ResetPeakBytes();
-    gEffectSeconds = 0.0;
+    gEntrySeconds = 0.0;
+    gHostCallbackSeconds = 0.0;
     const long faultsBefore = MinorFaults();
     const auto start = Clock::now();
     const PF_Err pre = host_.SmartPreRender(frame_);
     const PF_Err render = pre == PF_Err_NONE ? host_.SmartRender(frame_) : pre;
     const double hostSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double effectSeconds = gEffectSeconds;
+    const double effectSeconds = gEntrySeconds - gHostCallbackSeconds;
     host_.DisposePreRenderData();
     const bool ok = pre == PF_Err_NONE && render == PF_Err_NONE && host_.Outstanding().empty() &&
                     primitives_testing::LiveBytes() == before;
@@ -282,7 +313,7 @@ void BM_PeakOverFrames(benchmark::State& state) {
   constexpr int kFrames = 100;
   for (auto _ : state) {
     std::vector<double> peaks, seconds;
-    long rssFirst = 0;
+    long rssSecond = 0;
     for (int i = 0; i < kFrames; ++i) {
       const FrameRunner::Result r = runner.Run();
       if (!r.ok) {
@@ -291,14 +322,17 @@ void BM_PeakOverFrames(benchmark::State& state) {
       }
       peaks.push_back(static_cast<double>(r.peakBytes));
       seconds.push_back(r.effectSeconds);
-      if (i == 0) rssFirst = ResidentMB();
+      if (i == 1) rssSecond = ResidentMB();  // the host keeps a second copy of the input from here on
+      if (std::getenv("FRAME_BENCH_TRACE")) {
+        std::fprintf(stderr, "frame %d: peak %.1f MB, resident %ld MB\n", i, r.peakBytes / kMB, ResidentMB());
+      }
     }
     state.SetIterationTime(Median(seconds));
     state.counters["first_peak_MB"] = peaks.front() / kMB;
     state.counters["last_peak_MB"] = peaks.back() / kMB;
     state.counters["max_peak_MB"] = *std::max_element(peaks.begin(), peaks.end()) / kMB;
     state.counters["min_peak_MB"] = *std::min_element(peaks.begin(), peaks.end()) / kMB;
-    state.counters["rss_first_MB"] = static_cast<double>(rssFirst);
+    state.counters["rss_frame2_MB"] = static_cast<double>(rssSecond);
     state.counters["rss_last_MB"] = static_cast<double>(ResidentMB());
     state.counters["median_ms"] = Median(seconds) * 1e3;
   }
