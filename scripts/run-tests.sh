@@ -10,10 +10,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The image-file readers of the command-line renderer, fuzzed for a bounded time.
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh
+
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUMBRIX_SANITIZE=ON -DUMBRIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
-
-# The image-file readers of the command-line renderer, fuzzed for a bounded time.
-FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash scripts/fuzz.sh

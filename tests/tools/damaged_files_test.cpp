@@ -17,9 +17,9 @@ namespace {
 using umbrix_test::Bytes;
 
 Bytes SmallPng() {
-  umbrix_test::PngSpec spec{4, 4, 8, PNG_COLOR_TYPE_RGB, Bytes(48, 0)};
-  for (size_t i = 0; i < spec.rows.size(); ++i) spec.rows[i] = static_cast<unsigned char>(i * 37);
-  return umbrix_test::EncodeRawPng(spec);
+  umbrix_test::PngSpec layout{4, 4, 8, PNG_COLOR_TYPE_RGB, Bytes(48, 0)};
+  for (size_t i = 0; i < layout.rows.size(); ++i) layout.rows[i] = static_cast<unsigned char>(i * 37);
+  return umbrix_test::EncodeRawPng(layout);
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }

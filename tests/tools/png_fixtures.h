@@ -22,7 +22,7 @@ struct PngSpec {
   bool interlaced = false;
 };
 
-Bytes EncodeRawPng(const PngSpec& spec);
+Bytes EncodeRawPng(const PngSpec& layout);
 
 uint32_t Crc32(const unsigned char* data, size_t size);
 

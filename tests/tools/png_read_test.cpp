@@ -23,7 +23,7 @@ struct Pixel16 {
 
 struct KindCase {
   const char* name;
-  PngSpec spec;  // 2x1 pixels
+  PngSpec layout;  // 2x1 pixels
   Depth depth;
   bool hasAlpha;
   Pixel16 expected[2];  // in the frame's own scale
@@ -33,7 +33,7 @@ class PngKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(PngKinds, ExpandToArgb) {
   const KindCase& c = GetParam();
-  const Bytes file = EncodeRawPng(c.spec);
+  const Bytes file = EncodeRawPng(c.layout);
   const Frame f = DecodePng(file.data(), file.size());
   ASSERT_EQ(f.width, 2);
   ASSERT_EQ(f.height, 1);

@@ -40,9 +40,9 @@ PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
 
 // Fails the named command when asked to; 0 otherwise.
 PF_Err Requested(const char* command, PF_OutData* out) {
-  const char* spec = std::getenv("FAKE_EFFECT_FAIL");
-  if (!spec) return PF_Err_NONE;
-  const std::string s = spec;
+  const char* failure = std::getenv("FAKE_EFFECT_FAIL");
+  if (!failure) return PF_Err_NONE;
+  const std::string s = failure;
   const size_t colon = s.find(':');
   if (s.substr(0, colon) != command || colon == std::string::npos) return PF_Err_NONE;
   const size_t second = s.find(':', colon + 1);
@@ -79,8 +79,8 @@ extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd c
     case PF_Cmd_PARAMS_SETUP:
       return ParamsSetup(in, out);
     case PF_Cmd_SMART_PRE_RENDER: {
-      const char* spec = std::getenv("FAKE_EFFECT_FAIL");
-      if (spec && std::string(spec) == "values") return ReportValues(in, out);
+      const char* failure = std::getenv("FAKE_EFFECT_FAIL");
+      if (failure && std::string(failure) == "values") return ReportValues(in, out);
       return Requested("pre", out);
     }
     case PF_Cmd_SMART_RENDER:
