@@ -13,8 +13,13 @@ namespace umbrix_primitives {
 namespace {
 
 constexpr std::size_t kSmallAlignment = 64;
-constexpr std::size_t kLarge = std::size_t{4} << 20;
-// Large regions are whole huge pages: a fresh one faults in 2 MiB at a time.
+// From here on a region is kept: the C library would give a block this big
+// back to the system on release, and fault it in afresh next frame.
+constexpr std::size_t kLarge = std::size_t{256} << 10;
+constexpr std::size_t kPage = std::size_t{4} << 10;
+// Regions this big are whole huge pages, so a fresh one faults in 2 MiB at
+// a time; the rounding then wastes at most an eighth.
+constexpr std::size_t kHugeFrom = std::size_t{16} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMaxRetained = 32;
 
@@ -80,7 +85,9 @@ void* ObtainRegion(std::size_t bytes, std::size_t* capacity) {
     *capacity = bytes;
     return start;
   }
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  const bool huge = bytes >= kHugeFrom;
+  const std::size_t unit = huge ? kHugePage : kPage;
+  const std::size_t rounded = (bytes + unit - 1) / unit * unit;
   Retained unfit;
   {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -99,9 +106,9 @@ void* ObtainRegion(std::size_t bytes, std::size_t* capacity) {
   for (std::size_t i = 0; i < unfit.count; ++i) FreeRegion(unfit.regions[i]);
 
   void* start = nullptr;
-  if (posix_memalign(&start, kHugePage, rounded) != 0) return nullptr;
+  if (posix_memalign(&start, unit, rounded) != 0) return nullptr;
 #ifdef MADV_HUGEPAGE
-  madvise(start, rounded, MADV_HUGEPAGE);  // advice only; its result does not matter
+  if (huge) madvise(start, rounded, MADV_HUGEPAGE);  // advice only; its result does not matter
 #endif
   {
     std::lock_guard<std::mutex> lock(gMutex);

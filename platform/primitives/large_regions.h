@@ -1,7 +1,8 @@
-// Memory regions behind planes and blocks. Large regions are kept after
-// their release and handed out again for a request of their size: on the
-// machines we run on, first touching fresh pages costs many times a whole
-// pass over the plane, and every frame allocates and frees the same planes.
+// Memory regions behind planes and blocks. Regions of a quarter megabyte
+// and more are kept after their release and handed out again for a request
+// of their size: on the machines we run on, first touching fresh pages
+// costs many times a whole pass over the plane, and every frame allocates
+// and frees the same planes.
 #pragma once
 
 #include <cstddef>

@@ -15,7 +15,7 @@ using primitives_testing::LiveAllocations;
 using primitives_testing::LiveBytes;
 using umbrix_primitives::RetainedRegionBytes;
 
-// 1024 x 1200 floats: 4.9 MB, above the size from which regions are kept.
+// 1024 x 1200 floats: 4.9 MB, well above the size from which regions are kept.
 constexpr int kW = 1024, kH = 1200;
 
 TEST(LargeRegions, AReleasedPlaneIsHandedOutAgainForTheSameSizeAndCountsAsReleased) {
