@@ -88,7 +88,7 @@ void* ObtainRegion(std::size_t bytes, std::size_t* capacity) {
   const bool huge = bytes >= kHugeFrom;
   const std::size_t unit = huge ? kHugePage : kPage;
   const std::size_t rounded = (bytes + unit - 1) / unit * unit;
-  Retained unfit;
+  Retained evicted;
   {
     std::lock_guard<std::mutex> lock(gMutex);
     Region r{};
@@ -97,13 +97,18 @@ void* ObtainRegion(std::size_t bytes, std::size_t* capacity) {
       *capacity = r.capacity;
       return HandOut(r, bytes);
     }
-    // Regions of other sizes belong to frames of another size: let them go
-    // before asking for more.
-    unfit = gRetained;
-    gRetained.count = 0;
-    gRetainedBytes = 0;
+    // Kept regions that fit no request, oldest first, make room: what is
+    // kept and in use together stays within an eighth above the most that
+    // was ever in use at once.
+    const std::size_t need = gLargeInUse + rounded;
+    const std::size_t limit = std::max(gLargeInUseMost, need) + gLargeInUseMost / 8;
+    while (gRetained.count > 0 && need + gRetainedBytes > limit) {
+      evicted.regions[evicted.count++] = gRetained.regions[0];
+      gRetainedBytes -= gRetained.regions[0].capacity;
+      gRetained.Erase(0);
+    }
   }
-  for (std::size_t i = 0; i < unfit.count; ++i) FreeRegion(unfit.regions[i]);
+  for (std::size_t i = 0; i < evicted.count; ++i) FreeRegion(evicted.regions[i]);
 
   void* start = nullptr;
   if (posix_memalign(&start, unit, rounded) != 0) return nullptr;
@@ -129,8 +134,7 @@ void ReturnRegion(void* start, std::size_t capacity) {
   {
     std::lock_guard<std::mutex> lock(gMutex);
     gLargeInUse -= capacity;
-    while (gRetained.count > 0 &&
-           (gRetained.count == kMaxRetained || gRetainedBytes + capacity > gLargeInUseMost)) {
+    if (gRetained.count == kMaxRetained) {
       evicted.regions[evicted.count++] = gRetained.regions[0];
       gRetainedBytes -= gRetained.regions[0].capacity;
       gRetained.Erase(0);

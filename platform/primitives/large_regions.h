@@ -16,8 +16,8 @@ void* ObtainRegion(std::size_t bytes, std::size_t* capacity);
 // Gives back a region that ObtainRegion handed out with this capacity.
 void ReturnRegion(void* region, std::size_t capacity);
 
-// Bytes of released regions kept for reuse; never more than the most
-// bytes of large regions that were in use at once.
+// Bytes of released regions kept for reuse. With the regions in use they
+// stay within an eighth above the most bytes that were in use at once.
 std::size_t RetainedRegionBytes();
 
 }  // namespace umbrix_primitives
