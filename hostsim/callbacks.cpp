@@ -187,7 +187,7 @@ PF_Err CheckinLayerPixels(PF_ProgPtr ref, A_long checkout_id) {
     }
     World* input = core.frame.input;
     if (input && !core.input_pristine.empty()) {
-      if (input->Snapshot() != core.input_pristine) core.Breach("the effect wrote into its input layer");
+      if (!input->Matches(core.input_pristine)) core.Breach("the effect wrote into its input layer");
       // Garbage from here on, so that any use after check-in shows.
       input->FillBytes(0xA5);
     }

@@ -78,7 +78,11 @@ void BeginFrameCommand(HostCore& core, PF_Cmd cmd, const Frame& frame) {
     core.pre_extra = PF_PreRenderExtra{&core.pre_input, &core.pre_output, &core.pre_callbacks};
   } else {
     core.input_taken = false;
-    core.input_pristine = frame.input ? frame.input->Snapshot() : std::vector<std::uint8_t>{};
+    if (frame.input) {
+      frame.input->SnapshotInto(core.input_pristine);
+    } else {
+      core.input_pristine.clear();
+    }
     core.render_input = PF_SmartRenderInput{core.request, frame.bitdepth, core.pre_render_data};
     core.render_extra = PF_SmartRenderExtra{&core.render_input, &core.render_callbacks};
   }

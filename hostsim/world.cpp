@@ -101,6 +101,12 @@ void World::SetFloat(A_long x, A_long y, PF_PixelFloat p) { WritePixel(*this, PF
 
 std::vector<std::uint8_t> World::Snapshot() const { return memory_; }
 
+void World::SnapshotInto(std::vector<std::uint8_t>& snapshot) const {
+  snapshot.assign(memory_.begin(), memory_.end());
+}
+
+bool World::Matches(const std::vector<std::uint8_t>& snapshot) const { return snapshot == memory_; }
+
 void World::Restore(const std::vector<std::uint8_t>& snapshot) {
   if (snapshot.size() != memory_.size()) throw std::logic_error("snapshot of another world");
   std::copy(snapshot.begin(), snapshot.end(), memory_.begin());

@@ -49,6 +49,10 @@ class World {
   // Every byte of the backing memory, padding and slack included: compare
   // two snapshots to prove nothing outside a written area changed.
   std::vector<std::uint8_t> Snapshot() const;
+  // The same into a vector kept from frame to frame, so that a large world
+  // costs no fresh pages on every frame.
+  void SnapshotInto(std::vector<std::uint8_t>& snapshot) const;
+  bool Matches(const std::vector<std::uint8_t>& snapshot) const;
   void Restore(const std::vector<std::uint8_t>& snapshot);
   void FillBytes(std::uint8_t value);
 
