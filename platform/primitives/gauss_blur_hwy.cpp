@@ -15,30 +15,6 @@ namespace umbrix_primitives {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// V vectors at once: each tap's chain of multiply-adds is V long, and eight
-// chains keep both multiply-add pipes busy through their latency.
-template <int V, class D>
-HWY_INLINE void BlurRowVectors(D d, const float* p, const float* h, int r, float* out) {
-  const int64_t n = static_cast<int64_t>(hn::Lanes(d));
-  using Vec = hn::Vec<D>;
-  Vec a[V];
-  const auto h0 = hn::Set(d, h[0]);
-  for (int v = 0; v < V; ++v) {
-    a[v] = hn::Mul(hn::LoadU(d, p + v * n), h0);
-  }
-  for (int j = 1; j <= r; ++j) {
-    const auto w = hn::Set(d, h[j]);
-    const float* lo = p - j;
-    const float* hi = p + j;
-    for (int v = 0; v < V; ++v) {
-      a[v] = hn::MulAdd(hn::Add(hn::LoadU(d, lo + v * n), hn::LoadU(d, hi + v * n)), w, a[v]);
-    }
-  }
-  for (int v = 0; v < V; ++v) {
-    hn::StoreU(a[v], d, out + v * n);
-  }
-}
-
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 // With 16 lanes almost every shifted load straddles two cache lines, which
 // made the row pass load-bound. Here each vector of the row is loaded once
@@ -118,16 +94,28 @@ void BlurRowImpl(const float* src, const float* h, int r, float* out, int64_t co
 void BlurRowImpl(const float* src, const float* h, int r, float* out, int64_t count) {
   const hn::ScalableTag<float> d;
   const int64_t n = static_cast<int64_t>(hn::Lanes(d));
-  int64_t x = 0;
-  for (; x + 8 * n <= count; x += 8 * n) {
-    BlurRowVectors<8>(d, src + x, h, r, out + x);
-  }
-  // count is a multiple of four vectors on every code path.
-  for (; x < count; x += 4 * n) {
-    BlurRowVectors<4>(d, src + x, h, r, out + x);
+  for (int64_t x = 0; x < count; x += 4 * n) {
+    const float* p = src + x;
+    const auto h0 = hn::Set(d, h[0]);
+    auto a0 = hn::Mul(hn::LoadU(d, p), h0);
+    auto a1 = hn::Mul(hn::LoadU(d, p + n), h0);
+    auto a2 = hn::Mul(hn::LoadU(d, p + 2 * n), h0);
+    auto a3 = hn::Mul(hn::LoadU(d, p + 3 * n), h0);
+    for (int j = 1; j <= r; ++j) {
+      const auto w = hn::Set(d, h[j]);
+      const float* lo = p - j;
+      const float* hi = p + j;
+      a0 = hn::MulAdd(hn::Add(hn::LoadU(d, lo), hn::LoadU(d, hi)), w, a0);
+      a1 = hn::MulAdd(hn::Add(hn::LoadU(d, lo + n), hn::LoadU(d, hi + n)), w, a1);
+      a2 = hn::MulAdd(hn::Add(hn::LoadU(d, lo + 2 * n), hn::LoadU(d, hi + 2 * n)), w, a2);
+      a3 = hn::MulAdd(hn::Add(hn::LoadU(d, lo + 3 * n), hn::LoadU(d, hi + 3 * n)), w, a3);
+    }
+    hn::StoreU(a0, d, out + x);
+    hn::StoreU(a1, d, out + x + n);
+    hn::StoreU(a2, d, out + x + 2 * n);
+    hn::StoreU(a3, d, out + x + 3 * n);
   }
 }
-
 #endif
 
 // Stores the last, partial vector of a row without touching what follows it.
@@ -170,7 +158,37 @@ void BlurColumnPairImpl(const float* const* rows, int64_t offset, const float* h
   const int64_t n = static_cast<int64_t>(hn::Lanes(d));
   const float* const* c0 = rows + r;      // centre of output y
   const float* const* c1 = rows + r + 1;  // centre of output y+1
-  for (int64_t x = 0; x < count; x += 2 * n) {
+  int64_t x = 0;
+  // Four vectors wide while whole: eight multiply-add chains in flight.
+  for (; x + 4 * n <= count; x += 4 * n) {
+    const int64_t at = offset + x;
+    const auto h0 = hn::Set(d, h[0]);
+    hn::Vec<decltype(d)> lo[4], hi[4], a[4], b[4];
+    for (int v = 0; v < 4; ++v) {
+      lo[v] = hn::LoadU(d, c0[0] + at + v * n);
+      hi[v] = hn::LoadU(d, c1[0] + at + v * n);
+      a[v] = hn::Mul(lo[v], h0);
+      b[v] = hn::Mul(hi[v], h0);
+    }
+    for (int j = 1; j <= r; ++j) {
+      const auto w = hn::Set(d, h[j]);
+      const float* up = c0[-j] + at;
+      const float* down = c1[j] + at;
+      for (int v = 0; v < 4; ++v) {
+        const auto u = hn::LoadU(d, up + v * n);
+        const auto dn = hn::LoadU(d, down + v * n);
+        a[v] = hn::MulAdd(hn::Add(u, hi[v]), w, a[v]);
+        b[v] = hn::MulAdd(hn::Add(lo[v], dn), w, b[v]);
+        lo[v] = u;
+        hi[v] = dn;
+      }
+    }
+    for (int v = 0; v < 4; ++v) {
+      hn::StoreU(a[v], d, out0 + x + v * n);
+      hn::StoreU(b[v], d, out1 + x + v * n);
+    }
+  }
+  for (; x < count; x += 2 * n) {
     const int64_t at = offset + x;
     auto lo0 = hn::LoadU(d, c0[0] + at);
     auto lo1 = hn::LoadU(d, c0[0] + at + n);
