@@ -9,6 +9,7 @@ using umbrix_primitives::CheckPlanes;
 using umbrix_primitives::ConstOp;
 using umbrix_primitives::PlaneOp;
 using umbrix_primitives::RowOf;
+using umbrix_primitives::StreamsPay;
 
 namespace {
 
@@ -18,9 +19,10 @@ IppStatus ConstOpPlane(ConstOp op, const Ipp32f* pSrc, int srcStep, Ipp32f value
   if (status != ippStsNoErr) {
     return status;
   }
+  const bool stream = StreamsPay({pDst, dstStep}, {{pSrc, srcStep}}, roi);
   for (int y = 0; y < roi.height; ++y) {
     umbrix_primitives::ConstOpRow(op, RowOf(pSrc, srcStep, y), value, RowOf(pDst, dstStep, y),
-                                  static_cast<std::size_t>(roi.width));
+                                  static_cast<std::size_t>(roi.width), stream);
   }
   return ippStsNoErr;
 }
@@ -45,10 +47,11 @@ IppStatus PlaneOpPlane(PlaneOp op, const Ipp32f* pA, int aStep, const Ipp32f* pB
   if (status != ippStsNoErr) {
     return status;
   }
+  const bool stream = StreamsPay({pDst, dstStep}, {{pA, aStep}, {pB, bStep}}, roi);
   bool zeroDivisor = false;
   for (int y = 0; y < roi.height; ++y) {
     zeroDivisor |= umbrix_primitives::PlaneOpRow(op, RowOf(pA, aStep, y), RowOf(pB, bStep, y), RowOf(pDst, dstStep, y),
-                                                 static_cast<std::size_t>(roi.width));
+                                                 static_cast<std::size_t>(roi.width), stream);
   }
   return zeroDivisor ? ippStsDivByZero : ippStsNoErr;
 }

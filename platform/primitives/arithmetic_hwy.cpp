@@ -12,34 +12,34 @@ namespace umbrix_primitives {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void ConstOpRowImpl(ConstOp op, const float* s, float c, float* d, size_t n) {
+void ConstOpRowImpl(ConstOp op, const float* s, float c, float* d, size_t n, bool stream) {
   switch (op) {
     case ConstOp::kAdd:
-      MapRow(s, d, n, [c](auto tag, auto v) { return hn::Add(v, hn::Set(tag, c)); });
+      MapRow(s, d, n, stream, [c](auto tag, auto v) { return hn::Add(v, hn::Set(tag, c)); });
       break;
     case ConstOp::kSub:
-      MapRow(s, d, n, [c](auto tag, auto v) { return hn::Sub(v, hn::Set(tag, c)); });
+      MapRow(s, d, n, stream, [c](auto tag, auto v) { return hn::Sub(v, hn::Set(tag, c)); });
       break;
     case ConstOp::kMul:
-      MapRow(s, d, n, [c](auto tag, auto v) { return hn::Mul(v, hn::Set(tag, c)); });
+      MapRow(s, d, n, stream, [c](auto tag, auto v) { return hn::Mul(v, hn::Set(tag, c)); });
       break;
   }
 }
 
-bool PlaneOpRowImpl(PlaneOp op, const float* a, const float* b, float* d, size_t n) {
+bool PlaneOpRowImpl(PlaneOp op, const float* a, const float* b, float* d, size_t n, bool stream) {
   bool zeroDivisor = false;
   switch (op) {
     case PlaneOp::kAdd:
-      MapRow2(a, b, d, n, [](auto, auto va, auto vb) { return hn::Add(va, vb); });
+      MapRow2(a, b, d, n, stream, [](auto, auto va, auto vb) { return hn::Add(va, vb); });
       break;
     case PlaneOp::kSub:
-      MapRow2(a, b, d, n, [](auto, auto va, auto vb) { return hn::Sub(va, vb); });
+      MapRow2(a, b, d, n, stream, [](auto, auto va, auto vb) { return hn::Sub(va, vb); });
       break;
     case PlaneOp::kMul:
-      MapRow2(a, b, d, n, [](auto, auto va, auto vb) { return hn::Mul(va, vb); });
+      MapRow2(a, b, d, n, stream, [](auto, auto va, auto vb) { return hn::Mul(va, vb); });
       break;
     case PlaneOp::kDiv:
-      MapRow2(a, b, d, n, [&zeroDivisor](auto tag, auto va, auto vb) {
+      MapRow2(a, b, d, n, stream, [&zeroDivisor](auto tag, auto va, auto vb) {
         if (!hn::AllFalse(tag, hn::Eq(vb, hn::Zero(tag)))) {
           zeroDivisor = true;
         }
@@ -52,7 +52,7 @@ bool PlaneOpRowImpl(PlaneOp op, const float* a, const float* b, float* d, size_t
 
 bool DivCRevRowImpl(float v, float* p, size_t n) {
   bool zeroDivisor = false;
-  MapRow(p, p, n, [v, &zeroDivisor](auto tag, auto x) {
+  MapRow(p, p, n, false, [v, &zeroDivisor](auto tag, auto x) {
     if (!hn::AllFalse(tag, hn::Eq(x, hn::Zero(tag)))) {
       zeroDivisor = true;
     }
@@ -72,12 +72,12 @@ HWY_EXPORT(ConstOpRowImpl);
 HWY_EXPORT(PlaneOpRowImpl);
 HWY_EXPORT(DivCRevRowImpl);
 
-void ConstOpRow(ConstOp op, const float* s, float c, float* d, std::size_t n) {
-  HWY_DYNAMIC_DISPATCH(ConstOpRowImpl)(op, s, c, d, n);
+void ConstOpRow(ConstOp op, const float* s, float c, float* d, std::size_t n, bool stream) {
+  HWY_DYNAMIC_DISPATCH(ConstOpRowImpl)(op, s, c, d, n, stream);
 }
 
-bool PlaneOpRow(PlaneOp op, const float* a, const float* b, float* d, std::size_t n) {
-  return HWY_DYNAMIC_DISPATCH(PlaneOpRowImpl)(op, a, b, d, n);
+bool PlaneOpRow(PlaneOp op, const float* a, const float* b, float* d, std::size_t n, bool stream) {
+  return HWY_DYNAMIC_DISPATCH(PlaneOpRowImpl)(op, a, b, d, n, stream);
 }
 
 bool DivCRevRow(float v, float* p, std::size_t n) { return HWY_DYNAMIC_DISPATCH(DivCRevRowImpl)(v, p, n); }

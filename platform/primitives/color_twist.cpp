@@ -18,10 +18,17 @@ IppStatus ippiColorTwist_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32
   if (status != ippStsNoErr) {
     return status;
   }
+  // Every destination must stay clear of every source to stream.
+  bool stream = true;
+  for (int c = 0; c < 3; ++c) {
+    stream = stream && umbrix_primitives::StreamsPay({pDst[c], dstStep},
+                                                     {{pSrc[0], srcStep}, {pSrc[1], srcStep}, {pSrc[2], srcStep}},
+                                                     roiSize);
+  }
   for (int y = 0; y < roiSize.height; ++y) {
     const float* const src[3] = {RowOf(pSrc[0], srcStep, y), RowOf(pSrc[1], srcStep, y), RowOf(pSrc[2], srcStep, y)};
     float* const dst[3] = {RowOf(pDst[0], dstStep, y), RowOf(pDst[1], dstStep, y), RowOf(pDst[2], dstStep, y)};
-    umbrix_primitives::ColorTwistRow(src, dst, static_cast<std::size_t>(roiSize.width), twist);
+    umbrix_primitives::ColorTwistRow(src, dst, static_cast<std::size_t>(roiSize.width), twist, stream);
   }
   return ippStsNoErr;
 }

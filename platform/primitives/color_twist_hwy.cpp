@@ -5,6 +5,7 @@
 
 #include "hwy/highway.h"
 #include "platform/primitives/pointwise_kernels.h"
+#include "platform/primitives/pointwise_loop-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace umbrix_primitives {
@@ -13,8 +14,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Separate multiplies and adds in a fixed order: a fused multiply-add would
 // round differently from one code path to the next.
-template <class D>
-HWY_INLINE void TwistAt(D tag, const float* const s[3], float* const d[3], size_t i, const float t[3][4]) {
+template <class D, class Put>
+HWY_INLINE void TwistAt(D tag, const float* const s[3], float* const d[3], size_t i, const float t[3][4],
+                        const Put& put) {
   const auto s0 = hn::LoadU(tag, s[0] + i);
   const auto s1 = hn::LoadU(tag, s[1] + i);
   const auto s2 = hn::LoadU(tag, s[2] + i);
@@ -25,11 +27,16 @@ HWY_INLINE void TwistAt(D tag, const float* const s[3], float* const d[3], size_
     out[c] = hn::Add(sum012, hn::Set(tag, t[c][3]));
   }
   for (int c = 0; c < 3; ++c) {
-    hn::StoreU(out[c], tag, d[c] + i);
+    put(out[c], tag, d[c] + i);
   }
 }
 
-void ColorTwistRowImpl(const float* const s[3], float* const d[3], size_t n, const float twist[3][4]) {
+template <bool kStream>
+void TwistRow(const float* const s[3], float* const d[3], size_t n, const float t[3][4]) {
+  ForEachVector<kStream>(d[0], n, [&](auto tag, size_t i, const auto& put) { TwistAt(tag, s, d, i, t, put); });
+}
+
+void ColorTwistRowImpl(const float* const s[3], float* const d[3], size_t n, const float twist[3][4], bool stream) {
   // A local copy: the stores could alias the caller's matrix, which would
   // force a reload of every coefficient on every step.
   float t[3][4];
@@ -38,15 +45,13 @@ void ColorTwistRowImpl(const float* const s[3], float* const d[3], size_t n, con
       t[c][k] = twist[c][k];
     }
   }
-  const hn::ScalableTag<float> df;
-  const size_t lanes = hn::Lanes(df);
-  size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    TwistAt(df, s, d, i, t);
-  }
-  const hn::CappedTag<float, 1> d1;
-  for (; i < n; ++i) {
-    TwistAt(d1, s, d, i, t);
+  // The three destinations share one head only when they sit alike
+  // against the vector boundaries.
+  const size_t head = FloatsToVectorBoundary(d[0], n);
+  if (stream && head == FloatsToVectorBoundary(d[1], n) && head == FloatsToVectorBoundary(d[2], n)) {
+    TwistRow<true>(s, d, n, t);
+  } else {
+    TwistRow<false>(s, d, n, t);
   }
 }
 
@@ -59,8 +64,9 @@ namespace umbrix_primitives {
 
 HWY_EXPORT(ColorTwistRowImpl);
 
-void ColorTwistRow(const float* const s[3], float* const d[3], std::size_t n, const float twist[3][4]) {
-  HWY_DYNAMIC_DISPATCH(ColorTwistRowImpl)(s, d, n, twist);
+void ColorTwistRow(const float* const s[3], float* const d[3], std::size_t n, const float twist[3][4],
+                   bool stream) {
+  HWY_DYNAMIC_DISPATCH(ColorTwistRowImpl)(s, d, n, twist, stream);
 }
 
 }  // namespace umbrix_primitives

@@ -57,11 +57,11 @@ HWY_INLINE V LnExact(D tag, V x) {
 }
 
 void ExpRowImpl(const float* s, float* d, size_t n) {
-  MapRow(s, d, n, [](auto tag, auto x) { return ExpExact(tag, x); });
+  MapRow(s, d, n, false, [](auto tag, auto x) { return ExpExact(tag, x); });
 }
 
 void LnRowImpl(const float* s, float* d, size_t n) {
-  MapRow(s, d, n, [](auto tag, auto x) { return LnExact(tag, x); });
+  MapRow(s, d, n, false, [](auto tag, auto x) { return LnExact(tag, x); });
 }
 
 }  // namespace HWY_NAMESPACE

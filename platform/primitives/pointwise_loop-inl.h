@@ -11,7 +11,9 @@
 #endif
 
 #include <cstddef>
+#include <cstdint>
 
+#include "hwy/cache_control.h"
 #include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -19,51 +21,93 @@ namespace umbrix_primitives {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// d[i] = op(tag, s[i]).
-template <class Op>
-HWY_INLINE void MapRow(const float* s, float* d, size_t n, const Op& op) {
+// Floats to handle one at a time before p + result sits on a whole-vector
+// boundary, as non-temporal stores require; n when p is not even
+// float-aligned, so that no vector store is streamed at all.
+HWY_INLINE size_t FloatsToVectorBoundary(const float* p, size_t n) {
   const hn::ScalableTag<float> df;
+  const size_t vectorBytes = hn::Lanes(df) * sizeof(float);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+  if (address % sizeof(float) != 0) {
+    return n;
+  }
+  const size_t head = ((vectorBytes - address % vectorBytes) % vectorBytes) / sizeof(float);
+  return head < n ? head : n;
+}
+
+// Runs at(tag, i, put) over [0, n): at loads lane i on, computes, and hands
+// each result vector to put(v, tag, pointer). With kStream the whole
+// vectors go around the cache (the caller has made sure the destination
+// holds no source) and are fenced before returning; the unaligned head and
+// the tail take ordinary stores.
+template <bool kStream, class At>
+HWY_INLINE void ForEachVector(const float* alignTo, size_t n, const At& at) {
+  const hn::ScalableTag<float> df;
+  const hn::CappedTag<float, 1> d1;
+  const auto storeU = [](auto v, auto tag, float* p) { hn::StoreU(v, tag, p); };
   const size_t lanes = hn::Lanes(df);
   size_t i = 0;
-  for (; i + 2 * lanes <= n; i += 2 * lanes) {
-    const auto v0 = hn::LoadU(df, s + i);
-    const auto v1 = hn::LoadU(df, s + i + lanes);
-    hn::StoreU(op(df, v0), df, d + i);
-    hn::StoreU(op(df, v1), df, d + i + lanes);
+  if constexpr (kStream) {
+    const auto stream = [](auto v, auto tag, float* p) { hn::Stream(v, tag, p); };
+    for (const size_t head = FloatsToVectorBoundary(alignTo, n); i < head; ++i) {
+      at(d1, i, storeU);
+    }
+    for (; i + 2 * lanes <= n; i += 2 * lanes) {
+      at(df, i, stream);
+      at(df, i + lanes, stream);
+    }
+    for (; i + lanes <= n; i += lanes) {
+      at(df, i, stream);
+    }
+    hwy::FlushStream();
+  } else {
+    (void)alignTo;
+    for (; i + 2 * lanes <= n; i += 2 * lanes) {
+      at(df, i, storeU);
+      at(df, i + lanes, storeU);
+    }
+    for (; i + lanes <= n; i += lanes) {
+      at(df, i, storeU);
+    }
   }
-  for (; i + lanes <= n; i += lanes) {
-    hn::StoreU(op(df, hn::LoadU(df, s + i)), df, d + i);
-  }
-  const hn::CappedTag<float, 1> d1;
   for (; i < n; ++i) {
-    hn::StoreU(op(d1, hn::LoadU(d1, s + i)), d1, d + i);
+    at(d1, i, storeU);
+  }
+}
+
+// d[i] = op(tag, s[i]).
+template <bool kStream, class Op>
+HWY_INLINE void MapRowWith(const float* s, float* d, size_t n, const Op& op) {
+  ForEachVector<kStream>(d, n, [s, d, &op](auto tag, size_t i, const auto& put) {
+    put(op(tag, hn::LoadU(tag, s + i)), tag, d + i);
+  });
+}
+
+template <class Op>
+HWY_INLINE void MapRow(const float* s, float* d, size_t n, bool stream, const Op& op) {
+  if (stream) {
+    MapRowWith<true>(s, d, n, op);
+  } else {
+    MapRowWith<false>(s, d, n, op);
   }
 }
 
 // d[i] = op(tag, a[i], b[i]).
+template <bool kStream, class Op>
+HWY_INLINE void MapRow2With(const float* a, const float* b, float* d, size_t n, const Op& op) {
+  ForEachVector<kStream>(d, n, [a, b, d, &op](auto tag, size_t i, const auto& put) {
+    const auto va = hn::LoadU(tag, a + i);
+    const auto vb = hn::LoadU(tag, b + i);
+    put(op(tag, va, vb), tag, d + i);
+  });
+}
+
 template <class Op>
-HWY_INLINE void MapRow2(const float* a, const float* b, float* d, size_t n, const Op& op) {
-  const hn::ScalableTag<float> df;
-  const size_t lanes = hn::Lanes(df);
-  size_t i = 0;
-  for (; i + 2 * lanes <= n; i += 2 * lanes) {
-    const auto va0 = hn::LoadU(df, a + i);
-    const auto vb0 = hn::LoadU(df, b + i);
-    const auto va1 = hn::LoadU(df, a + i + lanes);
-    const auto vb1 = hn::LoadU(df, b + i + lanes);
-    hn::StoreU(op(df, va0, vb0), df, d + i);
-    hn::StoreU(op(df, va1, vb1), df, d + i + lanes);
-  }
-  for (; i + lanes <= n; i += lanes) {
-    const auto va = hn::LoadU(df, a + i);
-    const auto vb = hn::LoadU(df, b + i);
-    hn::StoreU(op(df, va, vb), df, d + i);
-  }
-  const hn::CappedTag<float, 1> d1;
-  for (; i < n; ++i) {
-    const auto va = hn::LoadU(d1, a + i);
-    const auto vb = hn::LoadU(d1, b + i);
-    hn::StoreU(op(d1, va, vb), d1, d + i);
+HWY_INLINE void MapRow2(const float* a, const float* b, float* d, size_t n, bool stream, const Op& op) {
+  if (stream) {
+    MapRow2With<true>(a, b, d, n, op);
+  } else {
+    MapRow2With<false>(a, b, d, n, op);
   }
 }
 

@@ -19,10 +19,11 @@ IppStatus ippiThreshold_LTValGTVal_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp3
   if (thresholdLT > thresholdGT) {
     return ippStsThresholdErr;
   }
+  const bool stream = umbrix_primitives::StreamsPay({pDst, dstStep}, {{pSrc, srcStep}}, roiSize);
   for (int y = 0; y < roiSize.height; ++y) {
     umbrix_primitives::ThresholdRow(RowOf(pSrc, srcStep, y), RowOf(pDst, dstStep, y),
                                     static_cast<std::size_t>(roiSize.width), thresholdLT, valueLT, thresholdGT,
-                                    valueGT);
+                                    valueGT, stream);
   }
   return ippStsNoErr;
 }

@@ -12,8 +12,8 @@ namespace umbrix_primitives {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void ThresholdRowImpl(const float* s, float* d, size_t n, float tLT, float vLT, float tGT, float vGT) {
-  MapRow(s, d, n, [=](auto tag, auto x) {
+void ThresholdRowImpl(const float* s, float* d, size_t n, float tLT, float vLT, float tGT, float vGT, bool stream) {
+  MapRow(s, d, n, stream, [=](auto tag, auto x) {
     // A NaN bound compares false, so it never selects; a NaN pixel always
     // takes the low value.
     const auto low = hn::Or(hn::Lt(x, hn::Set(tag, tLT)), hn::IsNaN(x));
@@ -31,8 +31,8 @@ namespace umbrix_primitives {
 
 HWY_EXPORT(ThresholdRowImpl);
 
-void ThresholdRow(const float* s, float* d, std::size_t n, float tLT, float vLT, float tGT, float vGT) {
-  HWY_DYNAMIC_DISPATCH(ThresholdRowImpl)(s, d, n, tLT, vLT, tGT, vGT);
+void ThresholdRow(const float* s, float* d, std::size_t n, float tLT, float vLT, float tGT, float vGT, bool stream) {
+  HWY_DYNAMIC_DISPATCH(ThresholdRowImpl)(s, d, n, tLT, vLT, tGT, vGT, stream);
 }
 
 }  // namespace umbrix_primitives
