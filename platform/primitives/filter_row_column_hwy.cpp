@@ -15,42 +15,21 @@ const float* RowAbove(const float* row, int64_t stepBytes, int k) {
   return reinterpret_cast<const float*>(reinterpret_cast<const char*>(row) - k * stepBytes);
 }
 
-void FilterRowImpl(const float* src, const float* c, int n, float* out, int64_t count) {
+// out[x] = sum over k of c[k] * tap(k)[x], the taps added in order; tap(k)
+// is the row that tap k reads, already shifted for a row or a column pass.
+template <class TapRow>
+void SumTaps(const TapRow& tap, const float* c, int n, float* out, int64_t count) {
   const hn::ScalableTag<float> d;
   const int64_t lanes = static_cast<int64_t>(hn::Lanes(d));
   int64_t x = 0;
   for (; x + 2 * lanes <= count; x += 2 * lanes) {
     const auto c0 = hn::Set(d, c[0]);
-    auto a0 = hn::Mul(c0, hn::LoadU(d, src + x));
-    auto a1 = hn::Mul(c0, hn::LoadU(d, src + x + lanes));
+    const float* row0 = tap(0);
+    auto a0 = hn::Mul(c0, hn::LoadU(d, row0 + x));
+    auto a1 = hn::Mul(c0, hn::LoadU(d, row0 + x + lanes));
     for (int k = 1; k < n; ++k) {
       const auto ck = hn::Set(d, c[k]);
-      a0 = hn::Add(a0, hn::Mul(ck, hn::LoadU(d, src + x - k)));
-      a1 = hn::Add(a1, hn::Mul(ck, hn::LoadU(d, src + x + lanes - k)));
-    }
-    hn::StoreU(a0, d, out + x);
-    hn::StoreU(a1, d, out + x + lanes);
-  }
-  for (; x < count; ++x) {
-    float a = c[0] * src[x];
-    for (int k = 1; k < n; ++k) {
-      a = a + c[k] * src[x - k];
-    }
-    out[x] = a;
-  }
-}
-
-void FilterColumnImpl(const float* src, int64_t stepBytes, const float* c, int n, float* out, int64_t count) {
-  const hn::ScalableTag<float> d;
-  const int64_t lanes = static_cast<int64_t>(hn::Lanes(d));
-  int64_t x = 0;
-  for (; x + 2 * lanes <= count; x += 2 * lanes) {
-    const auto c0 = hn::Set(d, c[0]);
-    auto a0 = hn::Mul(c0, hn::LoadU(d, src + x));
-    auto a1 = hn::Mul(c0, hn::LoadU(d, src + x + lanes));
-    for (int k = 1; k < n; ++k) {
-      const auto ck = hn::Set(d, c[k]);
-      const float* row = RowAbove(src, stepBytes, k);
+      const float* row = tap(k);
       a0 = hn::Add(a0, hn::Mul(ck, hn::LoadU(d, row + x)));
       a1 = hn::Add(a1, hn::Mul(ck, hn::LoadU(d, row + x + lanes)));
     }
@@ -58,12 +37,20 @@ void FilterColumnImpl(const float* src, int64_t stepBytes, const float* c, int n
     hn::StoreU(a1, d, out + x + lanes);
   }
   for (; x < count; ++x) {
-    float a = c[0] * src[x];
+    float a = c[0] * tap(0)[x];
     for (int k = 1; k < n; ++k) {
-      a = a + c[k] * RowAbove(src, stepBytes, k)[x];
+      a = a + c[k] * tap(k)[x];
     }
     out[x] = a;
   }
+}
+
+void FilterRowImpl(const float* src, const float* c, int n, float* out, int64_t count) {
+  SumTaps([src](int k) { return src - k; }, c, n, out, count);
+}
+
+void FilterColumnImpl(const float* src, int64_t stepBytes, const float* c, int n, float* out, int64_t count) {
+  SumTaps([src, stepBytes](int k) { return RowAbove(src, stepBytes, k); }, c, n, out, count);
 }
 
 }  // namespace HWY_NAMESPACE
