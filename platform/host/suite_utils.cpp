@@ -43,7 +43,13 @@ PF_Err AEFX_AcquireSuite(PF_InData* in_data, PF_OutData* out_data, const char* n
 PF_Err AEFX_ReleaseSuite(PF_InData* in_data, PF_OutData* out_data, const char* name, int32_t version,
                          const char* error_text) {
   const SPBasicSuite* basic = BasicSuite(in_data);
-  if (basic && basic->ReleaseSuite && basic->ReleaseSuite(name, version) == 0) return PF_Err_NONE;
+  // What the host says of a release changes nothing for the caller: the
+  // suite is no longer used either way, and a frame already written must not
+  // turn into an error.
+  if (basic && basic->ReleaseSuite) {
+    basic->ReleaseSuite(name, version);
+    return PF_Err_NONE;
+  }
   ReportFailure(in_data, out_data, error_text, "Not able to release AEFX Suite.");
   return PF_Err_BAD_CALLBACK_PARAM;
 }

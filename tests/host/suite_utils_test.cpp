@@ -85,19 +85,20 @@ TEST_F(SuiteUtils, AcquireFailuresReport516WithTextAndFlag) {
   }
 }
 
-TEST_F(SuiteUtils, ReleaseSucceedsOrReports516) {
-  EXPECT_EQ(AEFX_ReleaseSuite(&in_data, &out_data, kPFWorldSuite, 2, "Couldn't release suite."), 0);
-  EXPECT_EQ(fake.released.back(), std::make_pair(std::string(kPFWorldSuite), 2));
-  EXPECT_FALSE(ShowsError());
-  EXPECT_EQ(Message(), "untouched");
+TEST_F(SuiteUtils, ReleaseWithABasicSuiteSucceedsWhateverTheHostSays) {
+  for (const SPErr hostResult : {0, 6, -1}) {
+    SetUp();
+    fake.release_result = hostResult;
+    EXPECT_EQ(AEFX_ReleaseSuite(&in_data, &out_data, kPFWorldSuite, 2, "Couldn't release suite."), 0) << hostResult;
+    ASSERT_FALSE(fake.released.empty());
+    EXPECT_EQ(fake.released.back(), std::make_pair(std::string(kPFWorldSuite), 2)) << hostResult;
+    EXPECT_FALSE(ShowsError()) << hostResult;
+    EXPECT_EQ(Message(), "untouched") << hostResult;
+  }
+}
 
-  fake.release_result = 6;
-  EXPECT_EQ(AEFX_ReleaseSuite(&in_data, &out_data, kPFWorldSuite, 2, "Couldn't release suite."),
-            PF_Err_BAD_CALLBACK_PARAM);
-  EXPECT_TRUE(ShowsError());
-  EXPECT_EQ(Message(), "Couldn't release suite.");
+TEST_F(SuiteUtils, ReleaseWithoutABasicSuiteReports516) {
 
-  SetUp();
   in_data.pica_basicP = nullptr;
   EXPECT_EQ(AEFX_ReleaseSuite(&in_data, &out_data, kPFWorldSuite, 2, nullptr), PF_Err_BAD_CALLBACK_PARAM);
   EXPECT_TRUE(ShowsError());

@@ -53,8 +53,7 @@ bool HasNullResult(HostCall call) {
   }
 }
 
-// `local` is the occurrence within its phase, `inPhase` how many the phase makes.
-Expected Expect(HostCall call, Phase phase, int local, int inPhase, FaultKind kind) {
+Expected Expect(HostCall call, Phase phase, FaultKind kind) {
   const PF_Err code = kind == FaultKind::Error ? kHostCode : PF_Err_NONE;
   Expected e;
   if (phase == Phase::PreRender) {
@@ -98,14 +97,9 @@ Expected Expect(HostCall call, Phase phase, int local, int inPhase, FaultKind ki
       e.output = Expected::Output::Rendered;
       break;
     case HostCall::ReleaseSuite:
+      // A suite the host will not take back is no failure of the frame.
       e.output = Expected::Output::Rendered;
-      // The World Suite goes back just before the suite holder's.
-      if (local == inPhase - 1) {
-        e.render = PF_Err_BAD_CALLBACK_PARAM;
-        e.message = "Couldn't release suite.";
-      } else {
-        e.render = PF_Err_NONE;
-      }
+      e.render = PF_Err_NONE;
       break;
     default:
       e.render = PF_Err_NONE;
@@ -170,9 +164,7 @@ TEST_P(FaultSweepTest, EachHostCallOfAFrameFailingInTurn) {
       for (FaultKind kind : {FaultKind::Error, FaultKind::NullResult}) {
         if (kind == FaultKind::NullResult && !HasNullResult(call)) continue;
         const Phase phase = nth <= pre ? Phase::PreRender : nth <= pre + render ? Phase::Render : Phase::Disposal;
-        const int local = phase == Phase::PreRender ? nth : phase == Phase::Render ? nth - pre : nth - pre - render;
-        const int inPhase = phaseCalls[static_cast<int>(phase)][c];
-        const Expected want = Expect(call, phase, local, inPhase, kind);
+        const Expected want = Expect(call, phase, kind);
         SCOPED_TRACE(::testing::Message() << hostsim::HostCallName(call) << " #" << nth << " of " << total
                                           << (kind == FaultKind::Error ? " (error)" : " (null)"));
         ++cases;
@@ -243,7 +235,7 @@ TEST(FirstErrorTest, LaterFailuresNeverReplaceTheFirst) {
        {{HostCall::GetPixelFormat, 1, 0x63}, {HostCall::ReleaseSuite, 1, 0x64}, {HostCall::CheckinLayerPixels, 1, 0x65}},
        0x63},
       {"release, then check-in", false, {{HostCall::ReleaseSuite, 1, 0x66}, {HostCall::CheckinLayerPixels, 1, 0x67}},
-       PF_Err_BAD_CALLBACK_PARAM},
+       0x67},
   };
   EffectEntry module(EffectFrom::Module);
   World input(5, 3, PF_PixelFormat_ARGB32), output(5, 3, PF_PixelFormat_ARGB32);
