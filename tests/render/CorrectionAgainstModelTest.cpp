@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
 #include <string>
 
 #include "CorrectionModel.h"
@@ -52,17 +53,17 @@ Rgb Edge(int x, int y) {
   return x < 23 ? Rgb{0.12 + 0.01 * y, 0.3, 0.2 + 0.02 * y} : Rgb{0.8, 0.62 - 0.015 * y, 0.93};
 }
 
-Rgb Ramp(int x, int y) {
-  return {x / 63.0, 0.9 * (63 - x) / 63.0, 0.5 + 0.4 * std::sin(x / 7.0 + y)};
-}
+Rgb Ramp(int x, int y) { return {x / 63.0, 0.9 * (63 - x) / 63.0, 0.5 + 0.4 * std::sin(x / 7.0 + y)}; }
 
 // Saturated colours between black blocks, which keep their neighbourhoods
 // dark: in luminosity mode the brightened luma drives a channel past full
 // scale, where the clamp acts.
 Rgb Saturated(int x, int y) {
   static const Rgb colours[] = {
-      {1, 0, 0}, {0, 0, 0}, {40 / 255.0, 200 / 255.0, 90 / 255.0}, {0, 0, 1}, {0, 0, 0},
-      {250 / 255.0, 30 / 255.0, 220 / 255.0}, {0, 1, 0}, {1, 0, 1}, {0, 0, 0}, {1, 1, 0},
+      {1, 0, 0}, {0, 0, 0}, {40 / 255.0, 200 / 255.0, 90 / 255.0},
+      {0, 0, 1}, {0, 0, 0}, {250 / 255.0, 30 / 255.0, 220 / 255.0},
+      {0, 1, 0}, {1, 0, 1}, {0, 0, 0},
+      {1, 1, 0},
   };
   return colours[(x / 6 + 3 * y) % 10];
 }
@@ -83,22 +84,24 @@ correction_model::Planes Paint(World& world, const Pattern& pattern, double full
       const double rgb[3] = {c.r, c.g, c.b};
       double units[3];
       for (int i = 0; i < 3; ++i) {
-        units[i] = world.Format() == PF_PixelFormat_ARGB128 ? static_cast<float>(rgb[i])
-                                                             : std::round(rgb[i] * fullScale);
+        units[i] =
+            world.Format() == PF_PixelFormat_ARGB128 ? static_cast<float>(rgb[i]) : std::round(rgb[i] * fullScale);
         stored.At(i, x, y) = units[i];
       }
       switch (world.Format()) {
         case PF_PixelFormat_ARGB32:
-          world.Set8(x, y, {77, static_cast<A_u_char>(units[0]), static_cast<A_u_char>(units[1]),
-                            static_cast<A_u_char>(units[2])});
+          world.Set8(
+              x, y,
+              {77, static_cast<A_u_char>(units[0]), static_cast<A_u_char>(units[1]), static_cast<A_u_char>(units[2])});
           break;
         case PF_PixelFormat_ARGB64:
-          world.Set16(x, y, {77, static_cast<A_u_short>(units[0]), static_cast<A_u_short>(units[1]),
-                             static_cast<A_u_short>(units[2])});
+          world.Set16(x, y,
+                      {77, static_cast<A_u_short>(units[0]), static_cast<A_u_short>(units[1]),
+                       static_cast<A_u_short>(units[2])});
           break;
         default:
-          world.SetFloat(x, y, {0.5f, static_cast<float>(units[0]), static_cast<float>(units[1]),
-                                static_cast<float>(units[2])});
+          world.SetFloat(
+              x, y, {0.5f, static_cast<float>(units[0]), static_cast<float>(units[1]), static_cast<float>(units[2])});
       }
     }
   return stored;
@@ -139,6 +142,25 @@ double Written(const World& world, int c, int x, int y) {
   return ::testing::AssertionFailure() << text;
 }
 
+// Every sample of the written frame against the model; reports how many
+// disagree and the first of them.
+::testing::AssertionResult FrameAgrees(const World& output, const correction_model::Result& model, double fs) {
+  const bool integer = output.Format() != PF_PixelFormat_ARGB128;
+  int wrong = 0;
+  ::testing::AssertionResult first = ::testing::AssertionSuccess();
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double before = model.beforeClamp.At(c, x, y);
+        const bool clamps = before > fs * (1.0 + kBeforeClamp) || before < -fs * kBeforeClamp;
+        const double slack = fs * (clamps ? kAfterClamp : kBeforeClamp);
+        ::testing::AssertionResult agrees = Agrees(Written(output, c, x, y), model.output.At(c, x, y), slack, integer);
+        if (!agrees && wrong++ == 0) first = agrees << " in channel " << c << " at (" << x << ", " << y << ")";
+      }
+  if (wrong == 0) return first;
+  return ::testing::AssertionFailure() << wrong << " samples differ, first: " << first.message();
+}
+
 TEST(CorrectionAgainstModel, FramesWithNeighbourhoodsInEveryFormatAndMode) {
   hostsim::Host host(&render_testing::IdleEntry);
   for (const Format& format : kFormats)
@@ -147,35 +169,32 @@ TEST(CorrectionAgainstModel, FramesWithNeighbourhoodsInEveryFormatAndMode) {
         for (float sigma : {1.0f, 20.0f})
           for (float threshold : {0.0f, 0.45f})
             for (int level : {100, 75, 30}) {
-              SCOPED_TRACE(::testing::Message() << format.name << " " << pattern.name << (luminosity ? " luma" : " channels")
-                                                << " radius " << sigma << " threshold " << threshold << " level " << level);
+              const std::string what =
+                  (::testing::Message() << std::setprecision(3) << format.name << " " << pattern.name
+                                        << (luminosity ? " luma" : " channels") << " radius " << sigma << " threshold "
+                                        << threshold << " level " << level)
+                      .GetString();
               World input(kWidth, kHeight, format.code), output(kWidth, kHeight, format.code);
               const correction_model::Planes stored = Paint(input, pattern, format.fullScale);
-              ASSERT_EQ(RenderCorrected(host, input, output, {sigma, threshold, luminosity, level}), PF_Err_NONE);
+              ASSERT_EQ(RenderCorrected(host, input, output, {sigma, threshold, luminosity, level}), PF_Err_NONE)
+                  << what;
 
               const double fs = format.fullScale;
               const correction_model::Result model =
                   correction_model::Correct(stored, {fs, sigma, threshold, luminosity, level / 100.0});
               // A sample at the threshold takes the mask t, which the model's
               // doubles and the render's floats could place on either side.
-              ASSERT_GT(model.closestToThreshold, 1e-4);
+              ASSERT_GT(model.closestToThreshold, 1e-4) << what;
+              EXPECT_TRUE(FrameAgrees(output, model, fs)) << what;
 
-              const bool integer = format.code != PF_PixelFormat_ARGB128;
-              int clamped = 0;
-              for (int c = 0; c < 3; ++c)
-                for (int y = 0; y < kHeight; ++y)
-                  for (int x = 0; x < kWidth; ++x) {
-                    const double before = model.beforeClamp.At(c, x, y);
-                    const bool clamps = before > fs * (1.0 + kBeforeClamp) || before < -fs * kBeforeClamp;
-                    clamped += before > fs * 1.01;
-                    const double slack = fs * (clamps ? kAfterClamp : kBeforeClamp);
-                    ASSERT_TRUE(Agrees(Written(output, c, x, y), model.output.At(c, x, y), slack, integer))
-                        << "channel " << c << " at (" << x << ", " << y << ")";
-                  }
               // The saturated frame brightened in luminosity mode passes full
               // scale, so the clamp is measured where it acts.
               if (luminosity && threshold == 0.0f && pattern.colour == Saturated) {
-                EXPECT_GT(clamped, 20);
+                const auto& over = model.beforeClamp.samples;
+                int clamped = 0;
+                for (const auto& plane : over)
+                  clamped += int(std::count_if(plane.begin(), plane.end(), [&](double v) { return v > 1.01 * fs; }));
+                EXPECT_GT(clamped, 20) << what;
               }
             }
 }
@@ -209,8 +228,8 @@ TEST(CorrectionAgainstModel, LumaRoundTripKeepsBothSmallWeights) {
   const correction_model::Result model = correction_model::Correct(stored, {255.0, 2.0, 1.0, true, 1.0});
   for (int x = 0; x < 3; ++x) {
     const PF_Pixel8 want = cases[x].out, got = output.Get8(x, 0);
-    SCOPED_TRACE(::testing::Message() << "colour (" << int(cases[x].in.red) << ", " << int(cases[x].in.green)
-                                      << ", " << int(cases[x].in.blue) << ")");
+    SCOPED_TRACE(::testing::Message() << "colour (" << int(cases[x].in.red) << ", " << int(cases[x].in.green) << ", "
+                                      << int(cases[x].in.blue) << ")");
     EXPECT_EQ(got.red, want.red);
     EXPECT_EQ(got.green, want.green);
     EXPECT_EQ(got.blue, want.blue);

@@ -43,8 +43,7 @@ Plane Blur(const Plane& p, int width, int height, double sigma) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       double s = 0.0;
-      for (int j = -radius; j <= radius; ++j)
-        s += w[std::abs(j)] * rows[std::clamp(y + j, 0, height - 1) * width + x];
+      for (int j = -radius; j <= radius; ++j) s += w[std::abs(j)] * rows[std::clamp(y + j, 0, height - 1) * width + x];
       out[y * width + x] = s;
     }
   return out;
@@ -90,12 +89,14 @@ Result Correct(const Planes& input, const Settings& s) {
     Plane yuv[3];
     for (int r = 0; r < 3; ++r) {
       yuv[r].resize(n);
-      for (size_t i = 0; i < n; ++i) yuv[r][i] = kToYuv[r][0] * x[0][i] + kToYuv[r][1] * x[1][i] + kToYuv[r][2] * x[2][i];
+      for (size_t i = 0; i < n; ++i)
+        yuv[r][i] = kToYuv[r][0] * x[0][i] + kToYuv[r][1] * x[1][i] + kToYuv[r][2] * x[2][i];
     }
     yuv[0] = Corrected(yuv[0], width, height, s, result.closestToThreshold);
     for (int r = 0; r < 3; ++r) {
       q[r].resize(n);
-      for (size_t i = 0; i < n; ++i) q[r][i] = kToRgb[r][0] * yuv[0][i] + kToRgb[r][1] * yuv[1][i] + kToRgb[r][2] * yuv[2][i];
+      for (size_t i = 0; i < n; ++i)
+        q[r][i] = kToRgb[r][0] * yuv[0][i] + kToRgb[r][1] * yuv[1][i] + kToRgb[r][2] * yuv[2][i];
     }
   } else {
     for (int c = 0; c < 3; ++c) q[c] = Corrected(x[c], width, height, s, result.closestToThreshold);
