@@ -199,6 +199,27 @@ TEST(CorrectionAgainstModel, FramesWithNeighbourhoodsInEveryFormatAndMode) {
             }
 }
 
+// The reference itself, on uniform frames whose results were worked by hand:
+// 8-bit (64, 128, 192) per channel at threshold 0 and level 50 is written as
+// (74, 127, 175); a float 0.25 whose neighbourhood is 0.25 becomes
+// 1 - 0.75^sqrt(2) = 0.33425.
+TEST(CorrectionAgainstModel, ModelGivesTheWorkedValues) {
+  correction_model::Planes uniform(5, 4);
+  const double colour[3] = {64, 128, 192};
+  for (int c = 0; c < 3; ++c) uniform.samples[c].assign(20, colour[c]);
+  const correction_model::Result mixed = correction_model::Correct(uniform, {255.0, 2.0, 0.0, false, 0.5});
+  EXPECT_EQ(std::trunc(mixed.output.At(0, 2, 1)), 74);
+  EXPECT_EQ(std::trunc(mixed.output.At(1, 2, 1)), 127);
+  EXPECT_EQ(std::trunc(mixed.output.At(2, 2, 1)), 175);
+
+  for (auto& plane : uniform.samples) plane.assign(20, 0.25);
+  const correction_model::Result curve = correction_model::Correct(uniform, {1.0, 2.0, 0.0, false, 1.0});
+  EXPECT_NEAR(curve.output.At(1, 4, 3), 0.33425, 5e-6);
+  EXPECT_EQ(correction_model::KernelSize(1.0), 7);
+  EXPECT_EQ(correction_model::KernelSize(2.0), 13);
+  EXPECT_EQ(correction_model::KernelSize(20.0), 121);
+}
+
 // At threshold 1 nothing below white is corrected; the colour only passes
 // through both matrices, and the write-back truncates. Worked by hand with the
 // float-stored weights, in codes (R, G, B before truncation), and the channel
