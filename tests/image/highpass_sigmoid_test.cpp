@@ -56,6 +56,36 @@ TEST_F(HighPassTest, RoundsInTheStatedOrderIntoAnEmptyOrAShapedDestination) {
   EXPECT_TRUE(PixelsAre(shaped, expected));
 }
 
+// Every pixel against the steps done one by one in float, in their order:
+// (((-G) + 1) * 0.5) + (S * 0.5), G taken from the blur itself. Wide planes
+// and sigma 20 give the 121-tap kernel room to act.
+TEST_F(HighPassTest, EqualsTheFloatStepsBitForBit) {
+  struct Case {
+    IppiSize size;
+    int planes;
+    float sigma;
+  };
+  Case const cases[] = {{{9, 7}, 3, 1.0f}, {{70, 5}, 2, 2.5f}, {{130, 6}, 1, 20.0f}, {{33, 40}, 1, 20.0f}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width << " x " << c.size.height << ", sigma " << c.sigma);
+    LxImage source(c.size, c.planes);
+    // An edge with detail on both sides.
+    Fill(source, [](int i, int x, int y) { return (x < 17 ? 0.1f : 0.85f) + Detail(i, x, y) * 0.1f; });
+    LxImage blurred;
+    blurred = source.Blurred_R(c.sigma);
+    LxImage d;
+    d = source.HighPassFilter(c.sigma);
+    ASSERT_EQ(d.numLayers, c.planes);
+    EXPECT_TRUE(PixelsAre(d, [&](int i, int x, int y) {
+      float const negated = -At(blurred, i, x, y);
+      float const inverted = negated + 1.0f;
+      float const halfInverted = inverted * 0.5f;
+      float const halfSource = At(source, i, x, y) * 0.5f;
+      return halfInverted + halfSource;
+    }));
+  }
+}
+
 TEST_F(HighPassTest, SigmaWithoutAKernelThrowsBeforeWriting) {
   LxImage source({5, 4}, 2);
   Fill(source, Detail);
@@ -146,6 +176,56 @@ TEST_F(SigmoidTest, FollowsTheNormalisedLogisticOffCentre) {
       for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 11; ++x)
           EXPECT_NEAR(At(d, i, x, y), Curve(At(source, i, x, y), contrast, 0.2f), 5e-6);
+  }
+}
+
+// The project's own single-precision e^x, for one value.
+float PrimitiveExp(float x) {
+  ippiExp_32f_C1IR(&x, static_cast<int>(sizeof x), {1, 1});
+  return x;
+}
+
+// The curve's steps for one value, each rounded to float in their order;
+// only s0 and s1 pass through double, and are rounded once.
+float SigmoidSteps(float x, float c, float m) {
+  float const s0 = static_cast<float>(1.0 / (std::exp(static_cast<double>(m * c)) + 1.0));
+  float const oneLessM = 1.0f - m;
+  float const negC = 0.0f - c;
+  float const s1 = static_cast<float>(1.0 / (std::exp(static_cast<double>(oneLessM * negC)) + 1.0));
+  float const d = s1 - s0;
+  float const reciprocalOfD = 1.0f / d;
+  float const offset = x - m;
+  float const scaled = offset * negC;
+  float const e = PrimitiveExp(scaled);
+  float const denominator = e + 1.0f;
+  float const logistic = 1.0f / denominator;
+  float const shifted = logistic - s0;
+  return shifted * reciprocalOfD;
+}
+
+// Bit for bit against SigmoidSteps over a spread of inputs, for contrasts and
+// midpoints whose s0, s1 and d all round differently in float than in double,
+// and small contrasts, where d is small and x / d parts from x * fl(1/d).
+TEST_F(SigmoidTest, EqualsTheFloatStepsBitForBit) {
+  struct Curve {
+    float contrast, midpoint;
+  };
+  Curve const curves[] = {{10.0f, 0.5f},  {-10.0f, 0.5f}, {7.0f, 0.2f},   {3.0f, 0.8f},
+                          {25.0f, 0.35f}, {0.5f, 0.5f},   {-4.0f, 0.65f}, {0.05f, 0.3f}};
+  IppiSize const size{23, 5};
+  LxImage source(size, 2);
+  // Irregular values over -0.5 to 1.5, none of them a short decimal.
+  Fill(source, [](int i, int x, int y) {
+    return -0.5f + 2.0f * static_cast<float>((37 * (x + 23 * y) + 11 * i) % 229) / 228.0f +
+           1e-3f * static_cast<float>(x % 7);
+  });
+  for (Curve const& curve : curves) {
+    SCOPED_TRACE(::testing::Message() << "contrast " << curve.contrast << ", midpoint " << curve.midpoint);
+    LxImage d;
+    d = source.SigmoidalCurve_R(curve.contrast, curve.midpoint);
+    ASSERT_EQ(d.numLayers, 2);
+    EXPECT_TRUE(PixelsAre(
+        d, [&](int i, int x, int y) { return SigmoidSteps(At(source, i, x, y), curve.contrast, curve.midpoint); }));
   }
 }
 
