@@ -38,6 +38,9 @@ struct PlaneSpan {
   int step;
 };
 
+// Records a row's code path and whether it was streamed, for the test seam.
+void NoteRow(int64_t codePath, bool streamed);
+
 // Destinations from this size up are written around the cache: a plane
 // this large, besides the sources of the same pass, outgrows a core's share
 // of the last-level cache, so whoever reads it next finds it gone anyway,

@@ -15,6 +15,7 @@
 
 #include "hwy/cache_control.h"
 #include "hwy/highway.h"
+#include "platform/primitives/pointwise_kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace umbrix_primitives {
@@ -73,6 +74,7 @@ HWY_INLINE void ForEachVector(const float* alignTo, size_t n, const At& at) {
   for (; i < n; ++i) {
     at(d1, i, storeU);
   }
+  NoteRow(HWY_TARGET, kStream);
 }
 
 // d[i] = op(tag, s[i]).

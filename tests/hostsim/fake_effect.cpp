@@ -23,7 +23,7 @@ const PF_HandleSuite2* HandleSuite(const SPBasicSuite* basic) {
 void DeleteRecord(void* data, const SPBasicSuite* basic) {
   if (const PF_HandleSuite2* hs = HandleSuite(basic)) {
     hs->host_dispose_handle(static_cast<PF_Handle>(data));
-    basic->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion);
+    Note(basic->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion));
   }
 }
 
@@ -35,7 +35,7 @@ PF_Err PreRender(PF_InData* in, PF_PreRenderExtra* extra) {
   auto* record = h ? static_cast<Record*>(hs->host_lock_handle(h)) : nullptr;
   if (!record) {
     if (h) hs->host_dispose_handle(h);
-    in->pica_basicP->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion);
+    Note(in->pica_basicP->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion));
     return PF_Err_OUT_OF_MEMORY;
   }
   extra->output->pre_render_data = h;
@@ -53,10 +53,10 @@ PF_Err PreRender(PF_InData* in, PF_PreRenderExtra* extra) {
     if (!err) extra->output->result_rect = result.result_rect;
   }
   for (auto& def : defs) {
-    if (!gScript.skip_param_checkin && def.param_type != 0) in->inter.checkin_param(in->effect_ref, &def);
+    if (!gScript.skip_param_checkin && def.param_type != 0) Note(in->inter.checkin_param(in->effect_ref, &def));
   }
   hs->host_unlock_handle(h);
-  in->pica_basicP->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion);
+  Note(in->pica_basicP->ReleaseSuite(kPFHandleSuite, kPFHandleSuiteVersion));
   return err;
 }
 
@@ -75,7 +75,7 @@ PF_Err Render(PF_InData* in, PF_SmartRenderExtra* extra) {
   if (!err) err = Note(in->pica_basicP->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion, &suite));
   PF_PixelFormat format = PF_PixelFormat_INVALID;
   if (!err) err = Note(static_cast<const PF_WorldSuite2*>(suite)->PF_GetPixelFormat(input, &format));
-  if (suite && !gScript.keep_world_suite) in->pica_basicP->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion);
+  if (suite && !gScript.keep_world_suite) Note(in->pica_basicP->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion));
 
   PF_Pixel8* src = nullptr;
   PF_Pixel8* dst = nullptr;

@@ -45,7 +45,8 @@ TEST_F(Faults, EveryEntryPointIsCountedByName) {
 }
 
 // Run once, then fail every call of every entry in turn: each failure
-// reaches the effect as the injected code, and the host stays consistent.
+// reaches the effect as the injected code or as the null result, and what a
+// failed call hands back to the host is still taken back.
 TEST_F(Faults, SweepFailsEachCallInTurn) {
   Host counting(&fake::Entry);
   counting.RenderFrame(frame);
@@ -55,20 +56,49 @@ TEST_F(Faults, SweepFailsEachCallInTurn) {
   for (std::size_t c = 0; c < hostsim::kHostCallCount; ++c) {
     const auto call = static_cast<HostCall>(c);
     for (int n = 1; n <= counts[c]; ++n) {
+      SCOPED_TRACE(std::string(hostsim::HostCallName(call)) + " #" + std::to_string(n));
       fake::Use();
       Host host(&fake::Entry);
       host.InjectFault(call, n, code);
-      host.RenderFrame(frame);
+      const Host::FrameResult result = host.RenderFrame(frame);
       ++injected;
       const auto& seen = fake::Current().results;
       const bool reported = std::find(seen.begin(), seen.end(), code) != seen.end();
-      const bool silent = call == HostCall::NewHandle || call == HostCall::LockHandle ||
-                          call == HostCall::UnlockHandle || call == HostCall::DisposeHandle ||
-                          call == HostCall::ReleaseSuite || call == HostCall::CheckinParam;
-      if (!silent) {
-        EXPECT_TRUE(reported) << hostsim::HostCallName(call) << " #" << n;
+      switch (call) {
+        case HostCall::NewHandle:
+        case HostCall::LockHandle:
+          // The null handle or address: the effect gives up the frame for
+          // want of memory, and the code appears nowhere.
+          EXPECT_FALSE(reported);
+          EXPECT_EQ(result.pre_render, PF_Err_OUT_OF_MEMORY);
+          EXPECT_FALSE(result.rendered);
+          break;
+        case HostCall::UnlockHandle:
+        case HostCall::DisposeHandle:
+          // No result to carry the fault: the frame goes through.
+          EXPECT_FALSE(reported);
+          EXPECT_EQ(result.pre_render, PF_Err_NONE);
+          EXPECT_TRUE(result.rendered);
+          EXPECT_EQ(result.render, PF_Err_NONE);
+          break;
+        default:
+          EXPECT_TRUE(reported);
       }
-      EXPECT_GE(host.Calls(call), n) << hostsim::HostCallName(call);
+      switch (call) {
+        case HostCall::NewHandle:
+        case HostCall::LockHandle:
+        case HostCall::UnlockHandle:
+        case HostCall::DisposeHandle:
+        case HostCall::ReleaseSuite:
+        case HostCall::CheckinParam:
+          // The effect gave everything back, failed calls included.
+          EXPECT_TRUE(host.Outstanding().empty()) << ::testing::PrintToString(host.Outstanding());
+          EXPECT_TRUE(host.Breaches().empty()) << ::testing::PrintToString(host.Breaches());
+          break;
+        default:
+          break;
+      }
+      EXPECT_GE(host.Calls(call), n);
     }
   }
   EXPECT_GT(injected, 20);

@@ -148,8 +148,10 @@ TEST_F(DeferredTest, ARecordEvaluatedTwiceGivesEqualImages) {
   Fill(a, Ramp);
   LxImage b(kSize, 3);
   Fill(b, 4.0f);
-  ImageFunctionParameters const quotient = a / b;
-  NumberFunctionParameters const shifted = a - 0.25f;
+  // Not const, so that an evaluation able to reach the records could be
+  // seen changing them.
+  ImageFunctionParameters quotient = a / b;
+  NumberFunctionParameters shifted = a - 0.25f;
   LxImage d1, d2, e1, e2;
   d1 = quotient;
   d2 = quotient;
@@ -159,9 +161,15 @@ TEST_F(DeferredTest, ARecordEvaluatedTwiceGivesEqualImages) {
   EXPECT_TRUE(PixelsAre(d1, [](int i, int x, int y) { return Ramp(i, x, y) / 4.0f; }));
   EXPECT_TRUE(SamePixels(e1, e2));
   EXPECT_TRUE(PixelsAre(e1, [](int i, int x, int y) { return Ramp(i, x, y) - 0.25f; }));
-  // The record stayed what the factory made.
+  // Records and sources are as they were before the evaluations.
+  EXPECT_EQ(quotient.image1, &a);
+  EXPECT_EQ(quotient.image2, &b);
+  EXPECT_EQ(quotient.function, &ippiDiv_32f_C1R);
   EXPECT_EQ(shifted.image, &a);
   EXPECT_EQ(shifted.value, 0.25f);
+  EXPECT_EQ(shifted.function, &ippiSubC_32f_C1R);
+  EXPECT_TRUE(PixelsAre(a, Ramp));
+  EXPECT_TRUE(PixelsAre(b, [](int, int, int) { return 4.0f; }));
 }
 
 TEST_F(DeferredTest, ASourceWithoutPlanesWritesNothing) {

@@ -64,9 +64,14 @@ TEST(InPlaceConstant, EveryPlaneChangesInsideTheRectangleOnly) {
     for (float p : in) expected.push_back(c.expected(p));
     EXPECT_TRUE(RowIs(image, expected));
   }
-  // The reciprocal really is what makes the difference for some value.
+  // The row tells the two apart: a true division by 255 would not give
+  // what the image holds for every value.
+  LxImage image(RowSize(in), 1);
+  SetRow(image, in);
+  image /= 255.0f;
   bool differs = false;
-  for (int a = 1; a < 256 && !differs; ++a) differs = (a * reciprocal255) != (a / 255.0f);
+  for (std::size_t x = 0; x < in.size(); ++x)
+    differs = differs || !image_test::SameFloat(At(image, 0, static_cast<int>(x), 0), in[x] / 255.0f);
   EXPECT_TRUE(differs);
 }
 

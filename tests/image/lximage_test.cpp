@@ -1,6 +1,9 @@
 // The image itself: construction, ownership, copying, shaping, growth, the
 // plane-0 view, and what every allocation failure leaves behind.
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "image_test_util.h"
 
@@ -18,6 +21,28 @@ using primitives_testing::FailAllocationAt;
 constexpr IppiSize kSize{5, 3};
 
 class LxImageTest : public AllocationTest {};
+
+// Lends some of one image's planes to another image of the same size for
+// its lifetime, so that the borrower shares exactly those planes with the
+// lender; the borrower gets its own back before anyone releases them.
+class LentPlanes {
+ public:
+  LentPlanes(LxImage& borrower, LxImage const& lender, std::vector<int> planes) : borrower_(borrower) {
+    for (int i : planes) {
+      own_.push_back({i, borrower.layers[i]});
+      borrower.layers[i] = lender.layers[i];
+    }
+  }
+  ~LentPlanes() {
+    for (auto const& [i, plane] : own_) borrower_.layers[i] = plane;
+  }
+  LentPlanes(LentPlanes const&) = delete;
+  LentPlanes& operator=(LentPlanes const&) = delete;
+
+ private:
+  LxImage& borrower_;
+  std::vector<std::pair<int, float*>> own_;
+};
 
 TEST_F(LxImageTest, EmptyAndZeroPlaneImagesAllocateNoPlanes) {
   {
@@ -210,12 +235,43 @@ TEST_F(LxImageTest, AssignmentIntoAShapedImageKeepsItsShape) {
   EXPECT_TRUE(PixelsAre(destination, [](int i, int x, int y) { return i < 3 ? Ramp(i, x, y) : -1.0f; }));
   EXPECT_TRUE(PaddingIs(destination, 99.0f));
 
-  // Nothing to copy from an image with no planes; nothing changes onto itself.
+  // Nothing to copy from an image with no planes.
   destination = LxImage();
+  EXPECT_TRUE(PixelsAre(destination, [](int i, int x, int y) { return i < 3 ? Ramp(i, x, y) : -1.0f; }));
+
+  // Onto itself nothing changes, not even where the planes are.
+  float* const* const arrays = source.layers;
+  float* const planes[3] = {source.layers[0], source.layers[1], source.layers[2]};
   LxImage const& alias = source;
   source = alias;
-  EXPECT_TRUE(PixelsAre(destination, [](int i, int x, int y) { return i < 3 ? Ramp(i, x, y) : -1.0f; }));
+  EXPECT_EQ(source.layers, arrays);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(source.layers[i], planes[i]);
   EXPECT_TRUE(PixelsAre(source, Ramp));
+}
+
+// A destination that holds some of the source's very planes leaves those
+// as they are and still copies every other plane, before and after them.
+TEST_F(LxImageTest, AssignmentCopiesEveryPlaneItDoesNotShareWithTheSource) {
+  struct Case {
+    char const* name;
+    std::vector<int> shared;
+  };
+  Case const cases[] = {{"plane 0", {0}}, {"plane 1", {1}}, {"planes 0 and 1", {0, 1}}, {"every plane", {0, 1, 2}}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    LxImage source(kSize, 3);
+    Fill(source, Ramp);
+    LxImage destination(kSize, 3);
+    Fill(destination, -1.0f);
+    {
+      LentPlanes lent(destination, source, c.shared);
+      destination = source;
+    }
+    EXPECT_TRUE(PixelsAre(source, Ramp));
+    // With its own planes back: those lent out were no copy's target.
+    auto const shared = [&c](int i) { return std::find(c.shared.begin(), c.shared.end(), i) != c.shared.end(); };
+    EXPECT_TRUE(PixelsAre(destination, [&](int i, int x, int y) { return shared(i) ? -1.0f : Ramp(i, x, y); }));
+  }
 }
 
 TEST_F(LxImageTest, AssignmentToAViewWritesEveryPlaneOfTheViewedImage) {
@@ -226,9 +282,21 @@ TEST_F(LxImageTest, AssignmentToAViewWritesEveryPlaneOfTheViewedImage) {
   LxImage view = viewed.Layer1();
   view = source;
   EXPECT_TRUE(SamePixels(viewed, source));
-  // The view onto its own image copies plane 0 onto itself.
+  // The view onto its own image: every plane onto itself, none moved.
+  float* const planes[3] = {viewed.layers[0], viewed.layers[1], viewed.layers[2]};
   view = viewed;
-  EXPECT_TRUE(SamePixels(viewed, source));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(viewed.layers[i], planes[i]);
+  EXPECT_TRUE(PixelsAre(viewed, Ramp));
+
+  // From an image sharing plane 0 with the viewed one: plane 0 is left as
+  // it is, planes 1 and 2 of the viewed image are still written.
+  LxImage other(kSize, 3);
+  Fill(other, [](int i, int x, int y) { return -Ramp(i, x, y); });
+  {
+    LentPlanes lent(other, viewed, {0});
+    view = other;
+  }
+  EXPECT_TRUE(PixelsAre(viewed, [](int i, int x, int y) { return i == 0 ? Ramp(i, x, y) : -Ramp(i, x, y); }));
 }
 
 TEST_F(LxImageTest, ShapingFailuresLeaveAnEmptyImageWithoutArrays) {

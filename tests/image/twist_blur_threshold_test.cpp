@@ -320,8 +320,10 @@ TEST_F(ThresholdLogTest, LogarithmOfOneZeroAndNegatives) {
 // A one-plane view of a three-plane image computes its plane 0 only, although
 // it shares the arrays that reach the others.
 TEST_F(ThresholdLogTest, DestinationsPlaneCountBoundsTheLoop) {
+  // 1 to 10 over the two rows, on both sides of the threshold's bounds.
+  auto const value = [](int x, int y) { return static_cast<float>(5 * y + x) + 1.0f; };
   LxImage source({5, 2}, 3);
-  Fill(source, [](int, int x, int) { return static_cast<float>(x) + 1.0f; });
+  Fill(source, [&](int, int x, int y) { return value(x, y); });
   struct Case {
     char const* name;
     void (*assign)(LxImage&, LxImage const&);
@@ -340,8 +342,13 @@ TEST_F(ThresholdLogTest, DestinationsPlaneCountBoundsTheLoop) {
       LxImage view = whole.Layer1();
       c.assign(view, source);
     }
-    for (int x = 0; x < 5; ++x) EXPECT_NEAR(At(whole, 0, x, 1), c.plane0(static_cast<float>(x) + 1.0f), 1e-6f);
-    EXPECT_TRUE(PixelsAre(whole, [&](int i, int x, int y) { return i == 0 ? At(whole, 0, x, y) : Ramp(i, x, y); }));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_NEAR(At(whole, 0, x, y), c.plane0(value(x, y)), 1e-6f) << "(" << x << ", " << y << ")";
+    for (int i = 1; i < 3; ++i)
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+          EXPECT_EQ(At(whole, i, x, y), Ramp(i, x, y)) << "plane " << i << " (" << x << ", " << y << ")";
   }
 }
 

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "platform/primitives/code_path_probes.h"
 #include "platform/primitives/imaging_primitives.h"
 #include "tests/primitives/code_paths.h"
 #include "tests/primitives/pointwise_calls.h"
@@ -48,19 +51,47 @@ std::vector<uint32_t> RunOnFreshInputs(const PointwiseCall& c) {
   return in.d.Bits();
 }
 
+// Whether this processor runs vector code beyond the portable path.
+bool ProcessorHasMoreThanThePortablePath() {
+  return (hwy::SupportedTargets() & ~(int64_t{HWY_SCALAR} | int64_t{HWY_EMU128})) != 0;
+}
+
+int64_t PathNamed(const std::string& name) {
+  for (int64_t target : hwy::SupportedAndGeneratedTargets())
+    if (name == hwy::TargetName(target)) return target;
+  return 0;
+}
+
+// The path the kernel of call c just ran on; a plain copy runs none.
+void ExpectRanOn(const PointwiseCall& c, int64_t path) {
+  const int64_t ran = TakeRowCodePath();
+  if (std::string(c.name) != "Copy") {
+    EXPECT_EQ(ran, path) << hwy::TargetName(ran) << " ran";
+  }
+}
+
 TEST(CodePaths, EveryPathMatchesThePortableOne) {
   std::vector<std::vector<uint32_t>> reference;
   {
+    // A reference from any other path would turn a comparison below into
+    // one of a path with itself.
     ForcedCodePath portable(PortableCodePath());
-    for (const PointwiseCall& c : PointwiseCalls()) reference.push_back(RunOnFreshInputs(c));
+    for (const PointwiseCall& c : PointwiseCalls()) {
+      SCOPED_TRACE(c.name);
+      reference.push_back(RunOnFreshInputs(c));
+      ExpectRanOn(c, PortableCodePath());
+    }
   }
-  int paths = 0;
+  std::set<int64_t> ran;
   ForEachCodePath([&](const char* path) {
-    ++paths;
     for (size_t i = 0; i < PointwiseCalls().size(); ++i) {
       const PointwiseCall& c = PointwiseCalls()[i];
       SCOPED_TRACE(std::string(path) + " " + c.name);
       const std::vector<uint32_t> got = RunOnFreshInputs(c);
+      // Forcing a path must change what each kernel runs.
+      const int64_t forced = PathNamed(path);
+      ExpectRanOn(c, forced);
+      ran.insert(forced);
       for (size_t k = 0; k < got.size(); ++k) {
         const float g = FloatOf(got[k]), want = FloatOf(reference[i][k]);
         if (c.ulps == 0 || std::isnan(want)) {
@@ -75,7 +106,12 @@ TEST(CodePaths, EveryPathMatchesThePortableOne) {
       }
     }
   });
-  EXPECT_GE(paths, 1);
+  // Every path built and supported here, and so more than the portable one
+  // wherever the processor offers more.
+  EXPECT_EQ(ran.size(), hwy::SupportedAndGeneratedTargets().size());
+  if (ProcessorHasMoreThanThePortablePath()) {
+    EXPECT_GE(ran.size(), 2u) << "no vector path was built or run";
+  }
 }
 
 TEST(CodePaths, ColorTwistIsIdenticalOnEveryPath) {

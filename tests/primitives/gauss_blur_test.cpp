@@ -196,8 +196,10 @@ TEST(GaussBlurTest, RefusedArgumentsLeaveTheDestinationUntouched) {
         c.nullSrc ? nullptr : src.region(), c.srcStep, c.nullDst ? nullptr : dst.region(), dst.step(), c.roi, c.k,
         c.sigma, c.border, 0.0f, c.nullBuffer ? nullptr : buffer.data());
     EXPECT_LT(status, 0) << c.what;
-    EXPECT_EQ(dst.at(0, 0), -7.0f) << c.what;
-    EXPECT_EQ(dst.at(8, 5), -7.0f) << c.what;
+    int written = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 9; ++x) written += dst.at(x, y) != -7.0f;
+    EXPECT_EQ(written, 0) << c.what;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "platform/primitives/imaging_primitives.h"
 #include "tests/primitives/test_plane.h"
@@ -161,8 +162,9 @@ TEST(ColorTwist, InPlaceReadsAllThreeSourcesBeforeWriting) {
 TEST(ColorTwist, RefusalsWriteNothing) {
   const float twist[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   Planes3 in(6, 2), out(6, 2);
-  for (auto& plane : out.p) plane.Fill([](int, int) { return 5.0f; });
-  const auto before = out.p[1].Bits();
+  for (int c = 0; c < 3; ++c) out.p[c].Fill([c](int x, int y) { return static_cast<float>(100 * c + 10 * y + x); });
+  std::vector<uint32_t> before[3];
+  for (int c = 0; c < 3; ++c) before[c] = out.p[c].Bits();
   const int step = in.p[0].step();
   const Ipp32f* withNull[3] = {in.p[0].data(), nullptr, in.p[2].data()};
   Ipp32f* outWithNull[3] = {out.p[0].data(), out.p[1].data(), nullptr};
@@ -177,7 +179,10 @@ TEST(ColorTwist, RefusalsWriteNothing) {
   EXPECT_EQ(ippiColorTwist_32f_P3R(in.sources(), step, out.destinations(), step, {6, -1}, twist), ippStsSizeErr);
   EXPECT_EQ(ippiColorTwist_32f_P3R(in.sources(), 0, out.destinations(), step, size, twist), ippStsStepErr);
   EXPECT_EQ(ippiColorTwist_32f_P3R(in.sources(), step, out.destinations(), 20, size, twist), ippStsStepErr);
-  EXPECT_EQ(out.p[1].Bits(), before);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(out.p[c].Bits(), before[c]) << "destination " << c;
+    EXPECT_TRUE(out.p[c].GuardsIntact()) << "destination " << c;
+  }
 }
 
 }  // namespace

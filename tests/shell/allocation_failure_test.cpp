@@ -24,10 +24,21 @@ TEST_P(AllocationFailureTest, EachFailedAllocationGivesOutOfMemoryAndEverythingB
   const std::vector<uint8_t> untouched = output.Snapshot();
   const long liveBefore = primitives_testing::LiveAllocations();
 
+  // The frame as a render with every allocation granted writes it.
+  std::vector<uint8_t> corrected;
+  {
+    Host host(&EntryPointFunc);
+    ASSERT_EQ(host.RenderFrame(frame).render, PF_Err_NONE);
+    corrected = output.Snapshot();
+  }
+  ASSERT_NE(corrected, untouched);
+
   // Fail the first allocation of the render, then the second, ... until a
-  // render gets through with every allocation granted.
+  // render gets through with every allocation granted; that render, after
+  // all the failed ones, writes the same frame.
   int failed = 0;
-  for (int n = 1; n < 500; ++n) {
+  bool renderedInFull = false;
+  for (int n = 1; n < 500 && !renderedInFull; ++n) {
     SCOPED_TRACE(n);
     Host host(&EntryPointFunc);
     ASSERT_EQ(host.SmartPreRender(frame), PF_Err_NONE);
@@ -39,12 +50,17 @@ TEST_P(AllocationFailureTest, EachFailedAllocationGivesOutOfMemoryAndEverythingB
     EXPECT_TRUE(host.Outstanding().empty()) << ::testing::PrintToString(host.Outstanding());
     EXPECT_TRUE(host.Breaches().empty()) << ::testing::PrintToString(host.Breaches());
     EXPECT_EQ(primitives_testing::LiveAllocations(), liveBefore);
-    if (err == PF_Err_NONE) break;
-    ASSERT_EQ(err, PF_Err_OUT_OF_MEMORY);
-    // The write-back is the last step and allocates nothing.
-    EXPECT_EQ(output.Snapshot(), untouched);
-    ++failed;
+    if (err == PF_Err_NONE) {
+      renderedInFull = true;
+      EXPECT_EQ(output.Snapshot(), corrected) << "the frame after " << failed << " failed renders";
+    } else {
+      ASSERT_EQ(err, PF_Err_OUT_OF_MEMORY);
+      // The write-back is the last step and allocates nothing.
+      EXPECT_EQ(output.Snapshot(), untouched);
+      ++failed;
+    }
   }
+  EXPECT_TRUE(renderedInFull) << "no render got through";
   EXPECT_GE(failed, 2);
 }
 

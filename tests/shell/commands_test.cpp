@@ -76,6 +76,27 @@ TEST_P(CommandsTest, GlobalSetupReplacesVersionAndFlagWords) {
     EXPECT_EQ(host->Calls(call), 0);
 }
 
+// The whole definition, padding included, against one built from zeroed
+// bytes with only the members the effect is meant to set.
+::testing::AssertionResult SameDefinition(PF_ParamDef const& got, PF_ParamDef const& want) {
+  if (std::memcmp(&got, &want, sizeof got) == 0) return ::testing::AssertionSuccess();
+  unsigned char const* g = reinterpret_cast<unsigned char const*>(&got);
+  unsigned char const* w = reinterpret_cast<unsigned char const*>(&want);
+  std::size_t k = 0;
+  while (g[k] == w[k]) ++k;
+  return ::testing::AssertionFailure() << "byte " << k << " of " << sizeof got << " is " << int{g[k]} << ", not "
+                                       << int{w[k]};
+}
+
+PF_ParamDef ZeroedDefinition(A_long id, PF_ParamType type, char const* name) {
+  PF_ParamDef def;
+  std::memset(&def, 0, sizeof def);
+  def.id = id;
+  def.param_type = type;
+  std::strcpy(def.name, name);
+  return def;
+}
+
 struct SliderExpectation {
   const char* name;
   double value;
@@ -112,6 +133,16 @@ TEST_P(CommandsTest, ParamsSetupAddsTheFourParameters) {
     EXPECT_EQ(s.precision, sliders[i].precision);
     EXPECT_EQ(s.display_flags, 0);
     EXPECT_EQ(Bits(s.curve_tolerance), 0x3D4CCCCDu);
+
+    // Every other member zero.
+    PF_ParamDef want = ZeroedDefinition(i + 1, PF_Param_FLOAT_SLIDER, sliders[i].name);
+    want.u.fs_d.value = sliders[i].value;
+    want.u.fs_d.valid_min = want.u.fs_d.slider_min = sliders[i].min;
+    want.u.fs_d.valid_max = want.u.fs_d.slider_max = sliders[i].max;
+    want.u.fs_d.dephault = sliders[i].dephault;
+    want.u.fs_d.precision = sliders[i].precision;
+    want.u.fs_d.curve_tolerance = 0.05f;
+    EXPECT_TRUE(SameDefinition(d, want));
   }
 
   PF_ParamDef const& box = defs[3];
@@ -123,6 +154,12 @@ TEST_P(CommandsTest, ParamsSetupAddsTheFourParameters) {
   EXPECT_EQ(box.u.bd.dephault, 1);
   ASSERT_NE(box.u.bd.nameptr, nullptr);
   EXPECT_STREQ(box.u.bd.nameptr, "");
+  // Every other member zero; the label's address is the effect's own.
+  PF_ParamDef want = ZeroedDefinition(4, PF_Param_CHECKBOX, "Luminosity Mode");
+  want.u.bd.value = 1;
+  want.u.bd.dephault = 1;
+  want.u.bd.nameptr = box.u.bd.nameptr;
+  EXPECT_TRUE(SameDefinition(box, want));
 
   // Names are copied through the host's strcpy, one per parameter.
   EXPECT_EQ(host->Calls(HostCall::Strcpy), 4);
