@@ -13,6 +13,8 @@ std::atomic<long long> gStreamedRows{0};
 
 namespace umbrix_primitives {
 
+std::atomic<bool> gWatchRows{false};
+
 // Relaxed: a counter and a last value, read by the thread that ran the rows.
 void NoteRow(int64_t codePath, bool streamed) {
   gRowCodePath.store(codePath, std::memory_order_relaxed);
@@ -22,6 +24,8 @@ void NoteRow(int64_t codePath, bool streamed) {
 }  // namespace umbrix_primitives
 
 namespace primitives_testing {
+
+void WatchRows() { umbrix_primitives::gWatchRows.store(true, std::memory_order_relaxed); }
 
 int64_t TakeRowCodePath() { return gRowCodePath.exchange(0, std::memory_order_relaxed); }
 

@@ -6,6 +6,9 @@
 
 namespace primitives_testing {
 
+// Starts the recording below; rows are not watched until then.
+void WatchRows();
+
 // The Highway target (HWY_AVX2, HWY_SCALAR, ...) on which the latest row of
 // a point-wise kernel ran; 0 once taken, until the next such row.
 int64_t TakeRowCodePath();

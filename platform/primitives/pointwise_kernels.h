@@ -4,6 +4,7 @@
 // StreamsPay for when that is worth it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -38,7 +39,10 @@ struct PlaneSpan {
   int step;
 };
 
-// Records a row's code path and whether it was streamed, for the test seam.
+// Records a row's code path and whether it was streamed, for the test seam,
+// while it watches: otherwise a row costs one read of a flag nobody writes,
+// instead of a store to a line that every core would fight over.
+extern std::atomic<bool> gWatchRows;
 void NoteRow(int64_t codePath, bool streamed);
 
 // Destinations from this size up are written around the cache: a plane

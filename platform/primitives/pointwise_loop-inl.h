@@ -74,7 +74,9 @@ HWY_INLINE void ForEachVector(const float* alignTo, size_t n, const At& at) {
   for (; i < n; ++i) {
     at(d1, i, storeU);
   }
-  NoteRow(HWY_TARGET, kStream);
+  if (gWatchRows.load(std::memory_order_relaxed)) {
+    NoteRow(HWY_TARGET, kStream);
+  }
 }
 
 // d[i] = op(tag, s[i]).

@@ -71,6 +71,7 @@ void ExpectRanOn(const PointwiseCall& c, int64_t path) {
 }
 
 TEST(CodePaths, EveryPathMatchesThePortableOne) {
+  primitives_testing::WatchRows();
   std::vector<std::vector<uint32_t>> reference;
   {
     // A reference from any other path would turn a comparison below into

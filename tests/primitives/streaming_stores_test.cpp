@@ -51,6 +51,7 @@ size_t Mismatches(const TestPlane& got, int firstRow, const TestPlane& want) {
 }
 
 TEST(StreamedPlanes, MatchRowByRowCallsBitForBit) {
+  primitives_testing::WatchRows();
   const int height = StreamingHeight();
   TestPlane a(kWidth, height), b(kWidth, height), d(kWidth, height), rows(kWidth, height);
   a.Fill([](int x, int y) { return Pixel(x, y, 1); });
@@ -77,6 +78,7 @@ TEST(StreamedPlanes, MatchRowByRowCallsBitForBit) {
 }
 
 TEST(StreamedPlanes, ColorTwistMatchesRowByRowCalls) {
+  primitives_testing::WatchRows();
   const float twist[3][4] = {{0.299f, 0.587f, 0.114f, 0.0f},
                              {-0.14713f, -0.28886f, 0.436f, 0.5f},
                              {0.615f, -0.51499f, -0.10001f, -0.25f}};
