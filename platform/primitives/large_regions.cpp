@@ -28,10 +28,13 @@ struct Region {
   std::size_t capacity;
 };
 
-// A fixed list, oldest first: a release must not allocate.
+// A fixed list, oldest first: a release must not allocate. What it still
+// holds goes back to the C library when the module is unloaded, so a host
+// that loads it again and again loses nothing.
 struct Retained {
   std::array<Region, kMaxRetained> regions;
   std::size_t count = 0;
+  ~Retained();
 
   void Erase(std::size_t i) {
     std::copy(regions.begin() + i + 1, regions.begin() + count, regions.begin() + i);
@@ -48,6 +51,11 @@ std::size_t gLargeInUseMost = 0;
 void FreeRegion(Region r) {
   ASAN_UNPOISON_MEMORY_REGION(r.start, r.capacity);
   std::free(r.start);
+}
+
+Retained::~Retained() {
+  for (std::size_t i = 0; i < count; ++i) FreeRegion(regions[i]);
+  count = 0;
 }
 
 // Under AddressSanitizer only the bytes asked for are addressable, so an
