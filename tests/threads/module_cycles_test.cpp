@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +44,16 @@ int ProcessThreadsSettlingAt(int want) {
     count = ProcessThreads();
   }
   return count;
+}
+
+bool ThreadGone(long id) {
+  const std::string entry = "/proc/self/task/" + std::to_string(id);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (access(entry.c_str(), F_OK) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 // Sets a variable for the scope and puts back what was there.
@@ -87,6 +99,11 @@ TEST(ModuleCycles, EveryUnloadTakesThePoolsThreadsWithIt) {
   frame.params.tonal_radius = 6.0;
 
   ASSERT_FALSE(ModuleIsLoaded());
+  // ThreadSanitizer starts a thread of its own along with the process's
+  // first: have that happen before the count is taken.
+  long warmUp = 0;
+  std::thread([&warmUp] { warmUp = syscall(SYS_gettid); }).join();
+  ASSERT_TRUE(ThreadGone(warmUp));
   const int start = ProcessThreads();
   ASSERT_GT(start, 0);
   std::vector<std::uint8_t> first;
