@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds twice (Release, and AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs the whole suite with ctest on both.
+# and runs the whole suite with ctest on both; then builds the programs
+# whose work runs on the worker pool under ThreadSanitizer and runs those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,12 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUMBRIX_SANITIZE=ON 
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# Data races: the primitives, images and render, and whole frames at
+# several thread counts with the module loaded and unloaded.
+tsan_programs="primitives_tests image_tests render_tests threads_tests"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUMBRIX_THREAD_SANITIZE=ON -DUMBRIX_BUILD_BENCH=OFF >/dev/null
+# shellcheck disable=SC2086
+cmake --build build/tsan -j "$jobs" --target $tsan_programs
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L "^(${tsan_programs// /|})\$"

@@ -1,7 +1,10 @@
 // Whole frames through the effect and the simulated host: time, throughput,
 // peak image memory, and the bytes the frame's steps must move per second
-// next to the bandwidth of a plain plane copy measured in the same run.
-// Run single-threaded on one core, e.g. `taskset -c 5 frame_bench`.
+// next to the bandwidth of a plain plane copy at the same thread count,
+// measured in the same run. Each frame runs at one thread and at the
+// default count (UMBRIX_THREADS, else all the CPUs the process may use):
+// `taskset -c 5 frame_bench --benchmark_filter=threads:1/` for one core,
+// `frame_bench --benchmark_filter=threads:8/` for all eight.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,14 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/frame/copy_yardstick.h"
 #include "bench/frame/frame_traffic.h"
 #include "hostsim/host.h"
 #include "hostsim/world.h"
 #include "platform/primitives/allocation_faults.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/parallel.h"
 #include "shell/Umbrix.h"
 
 namespace frame_bench {
@@ -112,6 +119,27 @@ double CopyBandwidth() {
   return bandwidth;
 }
 
+// A plain copy of one 3840x2160 plane's bytes over `threads` threads, once
+// per count in a run.
+double PlainCopyBandwidthAt(int threads) {
+  static std::map<int, double> measured;
+  auto found = measured.find(threads);
+  if (found == measured.end()) {
+    found = measured.emplace(threads, PlainCopyBandwidth(std::size_t{3840} * 2160 * sizeof(float), threads)).first;
+  }
+  return found->second;
+}
+
+// The thread counts each frame runs at: one, and what the effect uses by
+// default here.
+std::set<int> FrameThreadCounts() { return {1, umbrix_primitives::ThreadCount()}; }
+
+class ThreadCountFor {
+ public:
+  explicit ThreadCountFor(int threads) { umbrix_primitives::SetThreadCount(threads); }
+  ~ThreadCountFor() { umbrix_primitives::SetThreadCount(0); }
+};
+
 PF_PixelFormat FormatOf(int bits) {
   return bits == 8 ? PF_PixelFormat_ARGB32 : bits == 16 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB128;
 }
@@ -154,6 +182,7 @@ struct FrameSetup {
   int bits;
   bool luminosity;
   double radius;
+  int threads;  // 0: the default count
 };
 
 // One host, its two worlds and a frame's parameter values.
@@ -209,9 +238,11 @@ class FrameRunner {
   hostsim::Frame frame_;
 };
 
-FrameSetup SetupOf(const benchmark::State& state) {
+// Arguments w, h, bits, lum, radius, and threads when withThreads.
+FrameSetup SetupOf(const benchmark::State& state, bool withThreads) {
   return {static_cast<A_long>(state.range(0)), static_cast<A_long>(state.range(1)), static_cast<int>(state.range(2)),
-          state.range(3) != 0, static_cast<double>(state.range(4))};
+          state.range(3) != 0, static_cast<double>(state.range(4)),
+          withThreads ? static_cast<int>(state.range(5)) : 0};
 }
 
 double PlaneBytes(const FrameSetup& s) {
@@ -225,8 +256,13 @@ Traffic TrafficOf(const FrameSetup& s) {
 }
 
 void BM_Frame(benchmark::State& state) {
-  const FrameSetup setup = SetupOf(state);
-  const double bandwidth = CopyBandwidth();
+  const FrameSetup setup = SetupOf(state, true);
+  const double bandwidth = PlainCopyBandwidthAt(setup.threads);
+  if (bandwidth <= 0.0) {
+    state.SkipWithError("no copy yardstick at this thread count");
+    return;
+  }
+  const ThreadCountFor threads(setup.threads);
   FrameRunner runner(setup);
   // Warm-up, and a check that the frame renders cleanly: the first frames
   // fault in the planes and the host's own copies of the input.
@@ -266,16 +302,20 @@ void BM_Frame(benchmark::State& state) {
   state.counters["moved_GB"] = traffic.bytes / kGB;
   state.counters["moved_GB/s"] = traffic.bytes / seconds / kGB;
   state.counters["copy_GB/s"] = bandwidth / kGB;
-  // 1.0 would be a frame as fast as copying its prescribed bytes.
+  state.counters["threads"] = setup.threads;
+  // 1.0 would be a frame as fast as copying its prescribed bytes with as
+  // many threads.
   state.counters["x_traffic_limit"] = seconds / limitSeconds;
 }
 
 void FrameArgs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "bits", "lum", "radius"});
+  b->ArgNames({"w", "h", "bits", "lum", "radius", "threads"});
   for (auto [w, h] : {std::pair<int, int>{1920, 1080}, {3840, 2160}}) {
     for (int bits : {8, 16, 32}) {
       for (int lum : {1, 0}) {
-        for (int radius : {2, 20}) b->Args({w, h, bits, lum, radius});
+        for (int radius : {2, 20}) {
+          for (int threads : FrameThreadCounts()) b->Args({w, h, bits, lum, radius, threads});
+        }
       }
     }
   }
@@ -284,9 +324,13 @@ BENCHMARK(BM_Frame)->Apply(FrameArgs)->UseManualTime()->Iterations(7)->Unit(benc
 
 // Linearity in the pixel count: 0.5, 2 and 8 megapixels, same frame kind.
 void LinearityArgs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "bits", "lum", "radius"});
-  for (int radius : {2, 20}) {
-    for (auto [w, h] : {std::pair<int, int>{960, 540}, {1920, 1080}, {3840, 2160}}) b->Args({w, h, 8, 1, radius});
+  b->ArgNames({"w", "h", "bits", "lum", "radius", "threads"});
+  for (int threads : FrameThreadCounts()) {
+    for (int radius : {2, 20}) {
+      for (auto [w, h] : {std::pair<int, int>{960, 540}, {1920, 1080}, {3840, 2160}}) {
+        b->Args({w, h, 8, 1, radius, threads});
+      }
+    }
   }
 }
 BENCHMARK(BM_Frame)
@@ -308,7 +352,7 @@ long ResidentMB() {
 // A hundred frames in a row: the peak of the first and of the last, and
 // the process's resident memory, which must not creep either.
 void BM_PeakOverFrames(benchmark::State& state) {
-  const FrameSetup setup = SetupOf(state);
+  const FrameSetup setup = SetupOf(state, false);
   FrameRunner runner(setup);
   constexpr int kFrames = 100;
   for (auto _ : state) {
@@ -366,6 +410,24 @@ void BM_CopyYardstick(benchmark::State& state) {
   ippiFree(dst);
 }
 BENCHMARK(BM_CopyYardstick)->Unit(benchmark::kMillisecond);
+
+// The plain copy the frames are held to, at each of their thread counts.
+void BM_PlainCopy(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  double bandwidth = 0.0;
+  for (auto _ : state) {
+    bandwidth = PlainCopyBandwidth(std::size_t{3840} * 2160 * sizeof(float), threads);
+    if (bandwidth <= 0.0) {
+      state.SkipWithError("no buffers or threads for the copy");
+      return;
+    }
+  }
+  state.counters["copy_GB/s"] = bandwidth / kGB;
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_PlainCopy)->ArgName("threads")->Apply([](benchmark::internal::Benchmark* b) {
+  for (int threads : FrameThreadCounts()) b->Arg(threads);
+})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace frame_bench

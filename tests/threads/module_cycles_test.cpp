@@ -1,0 +1,134 @@
+// The module loaded, used with its worker pool and unloaded, many times in
+// one process: every unload must take the pool's threads with it.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostsim/host.h"
+#include "hostsim/world.h"
+
+namespace {
+
+constexpr int kCycles = 20;
+constexpr A_long kSide = 512;  // enough rows for a primitive to split over the pool
+
+int ProcessThreads() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// A joined thread can stay listed for a moment after the join returns:
+// the count is taken as settled once it reaches `want`, or after a few
+// seconds without it.
+int ProcessThreadsSettlingAt(int want) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int count = ProcessThreads();
+  while (count != want && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = ProcessThreads();
+  }
+  return count;
+}
+
+bool ThreadGone(long id) {
+  const std::string entry = "/proc/self/task/" + std::to_string(id);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (access(entry.c_str(), F_OK) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Sets a variable for the scope and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+bool ModuleIsLoaded() {
+  void* again = dlopen(UMBRIX_EFFECT_MODULE, RTLD_NOW | RTLD_NOLOAD);
+  if (again == nullptr) return false;
+  dlclose(again);
+  return true;
+}
+
+TEST(ModuleCycles, EveryUnloadTakesThePoolsThreadsWithIt) {
+  // Read by each fresh load of the module: a pool of four even on a machine
+  // with fewer cores.
+  ScopedEnvironment threads("UMBRIX_THREADS", "4");
+  hostsim::World input(kSide, kSide, PF_PixelFormat_ARGB32), output(kSide, kSide, PF_PixelFormat_ARGB32);
+  for (A_long y = 0; y < kSide; ++y)
+    for (A_long x = 0; x < kSide; ++x) {
+      const auto v = static_cast<A_u_char>(x < kSide / 2 ? x / 4 : 128 + (x + y) / 8);
+      input.Set8(x, y, {255, v, static_cast<A_u_char>(255 - v), static_cast<A_u_char>(y / 2)});
+    }
+  hostsim::Frame frame;
+  frame.input = &input;
+  frame.output = &output;
+  frame.params.tonal_radius = 6.0;
+
+  ASSERT_FALSE(ModuleIsLoaded());
+  // ThreadSanitizer starts a thread of its own along with the process's
+  // first: have that happen before the count is taken.
+  long warmUp = 0;
+  std::thread([&warmUp] { warmUp = syscall(SYS_gettid); }).join();
+  ASSERT_TRUE(ThreadGone(warmUp));
+  const int start = ProcessThreads();
+  ASSERT_GT(start, 0);
+  std::vector<std::uint8_t> first;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    SCOPED_TRACE(::testing::Message() << "cycle " << cycle);
+    output.FillBytes(0);
+    {
+      hostsim::Host host{std::string(UMBRIX_EFFECT_MODULE)};
+      const hostsim::Host::FrameResult r = host.RenderFrame(frame);
+      ASSERT_EQ(r.pre_render, PF_Err_NONE);
+      ASSERT_TRUE(r.rendered);
+      ASSERT_EQ(r.render, PF_Err_NONE);
+      ASSERT_TRUE(host.Outstanding().empty()) << ::testing::PrintToString(host.Outstanding());
+      ASSERT_TRUE(host.Breaches().empty()) << ::testing::PrintToString(host.Breaches());
+    }
+    // Gone for real, so its static destructors (the pool's among them) ran.
+    ASSERT_FALSE(ModuleIsLoaded());
+    ASSERT_EQ(ProcessThreadsSettlingAt(start), start) << "threads left behind by the unloaded module";
+    // Each load starts from scratch and renders the same frame.
+    if (cycle == 0) {
+      first = output.Snapshot();
+    } else {
+      ASSERT_TRUE(output.Snapshot() == first) << "a later load rendered a different frame";
+    }
+  }
+}
+
+}  // namespace
