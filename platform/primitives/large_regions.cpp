@@ -28,13 +28,10 @@ struct Region {
   std::size_t capacity;
 };
 
-// A fixed list, oldest first: a release must not allocate. What it still
-// holds goes back to the C library when the module is unloaded, so a host
-// that loads it again and again loses nothing.
+// A fixed list, oldest first: a release must not allocate.
 struct Retained {
   std::array<Region, kMaxRetained> regions;
   std::size_t count = 0;
-  ~Retained();
 
   void Erase(std::size_t i) {
     std::copy(regions.begin() + i + 1, regions.begin() + count, regions.begin() + i);
@@ -43,7 +40,12 @@ struct Retained {
 };
 
 std::mutex gMutex;
-Retained gRetained;
+// What the kept list still holds goes back to the C library when the module
+// is unloaded, so a host that loads it again and again loses nothing.
+struct KeptList : Retained {
+  ~KeptList();
+};
+KeptList gRetained;
 std::size_t gRetainedBytes = 0;
 std::size_t gLargeInUse = 0;
 std::size_t gLargeInUseMost = 0;
@@ -53,7 +55,7 @@ void FreeRegion(Region r) {
   std::free(r.start);
 }
 
-Retained::~Retained() {
+KeptList::~KeptList() {
   for (std::size_t i = 0; i < count; ++i) FreeRegion(regions[i]);
   count = 0;
 }
