@@ -296,18 +296,19 @@ TEST(GaussBlurTest, SameBitsAtAnyThreadCount) {
 // Two callers at once: one may hold the workers while the other runs on its
 // own thread; each must get what it gets alone.
 TEST(GaussBlurTest, TwoCallersAtOnceGetWhatEachGetsAlone) {
-  ThreadCountGuard guard(8);
   const struct {
     int width, height, k;
     float sigma;
-  } cases[] = {{900, 700, 121, 20.0f}, {1300, 500, 13, 2.0f}};
+  } cases[] = {{1000, 1000, 121, 20.0f}, {1300, 500, 13, 2.0f}};
   std::vector<FramedPlane> sources, alone;
   for (const auto& c : cases) {
     sources.emplace_back(c.width, c.height, 0, 0.0f);
     sources.back().Fill([&](int x, int y) { return Pattern(x + c.k, y); });
     alone.emplace_back(c.width, c.height, 0, 0.0f);
+    ThreadCountGuard one(1);
     ASSERT_EQ(Blur(sources.back(), alone.back(), c.k, c.sigma), ippStsNoErr);
   }
+  ThreadCountGuard guard(8);
   for (int round = 0; round < 4; ++round) {
     std::vector<FramedPlane> results;
     for (const auto& c : cases) {
