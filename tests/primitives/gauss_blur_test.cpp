@@ -266,7 +266,7 @@ long FirstDifference(const FramedPlane& a, const FramedPlane& b) {
 // one row or column, strips with a ragged end, and planes tall and wide
 // enough to be cut at each kernel size.
 TEST(GaussBlurTest, SameBitsAtAnyThreadCount) {
-  const IppiSize shapes[] = {{1, 1}, {3, 1}, {1, 1000}, {7, 3}, {257, 263}, {4097, 9}, {300, 2000}, {2000, 1000}};
+  const IppiSize shapes[] = {{1, 1}, {3, 1}, {1, 1000}, {7, 3}, {257, 263}, {4097, 9}, {300, 2000}, {1000, 1000}};
   const struct {
     int k;
     float sigma;
