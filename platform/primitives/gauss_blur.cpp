@@ -4,6 +4,9 @@
 // pass writes the destination a batch of rows at a time. So the plane is
 // read once and written once. Only the ends of each row go through a
 // clamped scratch copy; the rest is read from the source directly.
+// On several threads each strip is also cut into bands of output rows; a
+// band fills its own ring from the source rows its first batch reaches, so
+// a few rows are filtered twice but every output gets the same bits.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/gauss_kernels.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/parallel.h"
 
 using umbrix_primitives::CheckPlanes;
 using umbrix_primitives::RowOf;
@@ -31,6 +35,12 @@ constexpr int64_t kRingBudget = 512 * 1024;
 // second-level cache once and are then reused from the first.
 constexpr int64_t kBatch = 16;
 constexpr int64_t kBlockBudget = 32 * 1024;
+// A band of rows re-filters the K - 1 source rows around its start, so bands
+// are kept to at least this many rows and to kBandKernels kernel heights.
+constexpr int64_t kMinBandRows = 64;
+constexpr int64_t kBandKernels = 4;
+// Output pixels per task below which waking a worker costs more than it saves.
+constexpr int64_t kMinTaskPixels = 32 * 1024;
 
 int64_t RoundUp(int64_t v, int64_t m) { return (v + m - 1) / m * m; }
 
@@ -121,6 +131,74 @@ void FilterStripRow(const float* row, int64_t width, int64_t x0, int64_t swPad, 
   }
 }
 
+struct Blur {
+  const Ipp32f* src;
+  int srcStep;
+  Ipp32f* dst;
+  int dstStep;
+  int64_t width, height, k;
+  const float* h;  // shared by all tasks, read only
+  Layout l;
+};
+
+// Row bands per strip: about one task per thread, none thinner than the
+// least band height (each band re-filters K - 1 rows) nor than kMinTaskPixels.
+int64_t RowBands(const Blur& b, int64_t strips, int threads) {
+  if (threads <= 1) {
+    return 1;
+  }
+  const int64_t least = RoundUp(std::max(kMinBandRows, kBandKernels * b.k), kBatch);
+  const int64_t byRows = b.height / least;
+  const int64_t byPixels = b.width * b.height / kMinTaskPixels / strips;
+  const int64_t wanted = (threads + strips - 1) / strips;
+  return std::max<int64_t>(1, std::min({wanted, byRows, byPixels}));
+}
+
+// Output rows [y0, y1) of the strip at column x0, with the tables, scratch
+// row and ring laid out from `area`. y0 is on the batch grid.
+void BlurTask(const Blur& b, Ipp8u* area, int64_t x0, int64_t y0, int64_t y1) {
+  const Layout& l = b.l;
+  auto* rows = reinterpret_cast<const float**>(area + l.rowsOffset);
+  auto* scratch = reinterpret_cast<float*>(area + l.scratchOffset);
+  auto* ring = reinterpret_cast<float*>(area + l.ringOffset);
+  const float* h = b.h;
+  const int64_t width = b.width;
+  const int64_t height = b.height;
+  const int64_t r = l.radius;
+  const int64_t k = b.k;
+  const int64_t sw = std::min(l.strip, width - x0);
+  const int64_t swPad = RoundUp(sw, kPad);
+  int64_t next = std::max<int64_t>(0, y0 - r);  // first source row not yet filtered into the ring
+  for (int64_t yb = y0; yb < y1; yb += kBatch) {
+    const int64_t yEnd = std::min(yb + kBatch, y1);
+    for (const int64_t last = std::min(yEnd - 1 + r, height - 1); next <= last; ++next) {
+      FilterStripRow(RowOf(b.src, b.srcStep, static_cast<int>(next)), width, x0, swPad, r, h, scratch,
+                     ring + (next % l.ringRows) * l.strip);
+    }
+    // Output rows go in pairs, which share all but two of their source rows.
+    for (int64_t y = yb; y < yEnd; y += 2) {
+      const float** table = rows + (y - yb) / 2 * (k + 1);
+      for (int64_t t = 0; t <= k; ++t) {
+        const int64_t row = std::clamp<int64_t>(y - r + t, 0, height - 1);
+        table[t] = ring + (row % l.ringRows) * l.strip;
+      }
+    }
+    for (int64_t xs = 0; xs < sw; xs += l.block) {
+      const int64_t count = std::min(l.block, sw - xs);
+      for (int64_t y = yb; y < yEnd; y += 2) {
+        const float* const* table = rows + (y - yb) / 2 * (k + 1);
+        float* out = RowOf(b.dst, b.dstStep, static_cast<int>(y)) + x0 + xs;
+        if (y + 1 < yEnd) {
+          float* below = RowOf(b.dst, b.dstStep, static_cast<int>(y + 1)) + x0 + xs;
+          umbrix_primitives::BlurColumnPair(table, xs, h, static_cast<int>(r), out, below, count);
+        } else {
+          umbrix_primitives::BlurColumn(table, xs, h, static_cast<int>(r), out, count);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 IppStatus ippiFilterGaussGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize, int* pBufferSize) {
@@ -165,47 +243,29 @@ IppStatus ippiFilterGaussBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f*
   const auto misalign = static_cast<int64_t>(reinterpret_cast<std::uintptr_t>(pBuffer) % kAlign);
   Ipp8u* base = pBuffer + (kAlign - misalign) % kAlign;
   auto* h = reinterpret_cast<float*>(base);
-  auto* rows = reinterpret_cast<const float**>(base + l.rowsOffset);
-  auto* scratch = reinterpret_cast<float*>(base + l.scratchOffset);
-  auto* ring = reinterpret_cast<float*>(base + l.ringOffset);
   Weights(l.radius, sigma, h);
 
-  const int64_t width = roiSize.width;
-  const int64_t height = roiSize.height;
-  const int64_t r = l.radius;
-  const int64_t k = kernelSize;
-  for (int64_t x0 = 0; x0 < width; x0 += l.strip) {
-    const int64_t sw = std::min(l.strip, width - x0);
-    const int64_t swPad = RoundUp(sw, kPad);
-    int64_t next = 0;  // first source row not yet filtered into the ring
-    for (int64_t y0 = 0; y0 < height; y0 += kBatch) {
-      const int64_t yEnd = std::min(y0 + kBatch, height);
-      for (const int64_t last = std::min(yEnd - 1 + r, height - 1); next <= last; ++next) {
-        FilterStripRow(RowOf(pSrc, srcStep, static_cast<int>(next)), width, x0, swPad, r, h, scratch,
-                       ring + (next % l.ringRows) * l.strip);
-      }
-      // Output rows go in pairs, which share all but two of their source rows.
-      for (int64_t y = y0; y < yEnd; y += 2) {
-        const float** table = rows + (y - y0) / 2 * (k + 1);
-        for (int64_t t = 0; t <= k; ++t) {
-          const int64_t row = std::clamp<int64_t>(y - r + t, 0, height - 1);
-          table[t] = ring + (row % l.ringRows) * l.strip;
-        }
-      }
-      for (int64_t xs = 0; xs < sw; xs += l.block) {
-        const int64_t count = std::min(l.block, sw - xs);
-        for (int64_t y = y0; y < yEnd; y += 2) {
-          const float* const* table = rows + (y - y0) / 2 * (k + 1);
-          float* out = RowOf(pDst, dstStep, static_cast<int>(y)) + x0 + xs;
-          if (y + 1 < yEnd) {
-            float* below = RowOf(pDst, dstStep, static_cast<int>(y + 1)) + x0 + xs;
-            umbrix_primitives::BlurColumnPair(table, xs, h, static_cast<int>(r), out, below, count);
-          } else {
-            umbrix_primitives::BlurColumn(table, xs, h, static_cast<int>(r), out, count);
-          }
-        }
-      }
+  const Blur blur{pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height, kernelSize, h, l};
+  const int64_t strips = (blur.width + l.strip - 1) / l.strip;
+  const int64_t batches = (blur.height + kBatch - 1) / kBatch;
+  const int64_t bands = RowBands(blur, strips, umbrix_primitives::ThreadCount());
+  const int64_t tasks = strips * bands;
+  // Task t is strip t % strips of row band t / strips. Bands start on the
+  // batch grid of the whole plane, so every batch is the one a single pass
+  // would write.
+  auto run = [&](int64_t begin, int64_t end, void* workArea) {
+    Ipp8u* area = workArea != nullptr ? static_cast<Ipp8u*>(workArea) : base;
+    for (int64_t t = begin; t < end; ++t) {
+      const int64_t band = t / strips;
+      const int64_t y0 = band * batches / bands * kBatch;
+      const int64_t y1 = std::min((band + 1) * batches / bands * kBatch, blur.height);
+      BlurTask(blur, area, t % strips * l.strip, y0, y1);
     }
-  }
+  };
+  const int64_t pixels = blur.width * blur.height;
+  umbrix_primitives::ParallelFor(
+      umbrix_primitives::Split{tasks, 1, std::max<int64_t>(1, std::min(tasks, pixels / kMinTaskPixels)),
+                               static_cast<size_t>(l.bytes)},
+      run);
   return ippStsNoErr;
 }

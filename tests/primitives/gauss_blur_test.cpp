@@ -1,13 +1,17 @@
 // Gaussian blur: against a double-precision reference with clamped indices,
-// staying inside its region, its refusals, and every code path in agreement.
+// staying inside its region, its refusals, every code path in agreement, and
+// the same bits at any thread count.
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/parallel.h"
 #include "tests/primitives/code_paths.h"
 #include "tests/primitives/filter_test_planes.h"
 
@@ -226,6 +230,106 @@ TEST(GaussBlurTest, EveryCodePathAgreesWithThePortableOne) {
       }
       EXPECT_LE(worst, 5e-7f) << name << " " << c.width << "x" << c.height << " K=" << c.k;
     });
+  }
+}
+
+struct ThreadCountGuard {
+  explicit ThreadCountGuard(int n) { umbrix_primitives::SetThreadCount(n); }
+  ~ThreadCountGuard() { umbrix_primitives::SetThreadCount(0); }
+};
+
+double WorstError(const FramedPlane& got, const std::vector<double>& want) {
+  const int w = got.size().width;
+  double worst = 0;
+  for (int y = 0; y < got.size().height; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double error = std::abs(got.at(x, y) - want[static_cast<size_t>(y) * w + x]);
+      worst = std::isnan(error) ? INFINITY : std::max(worst, error);
+    }
+  }
+  return worst;
+}
+
+// First pixel whose bits differ, or -1.
+long FirstDifference(const FramedPlane& a, const FramedPlane& b) {
+  const int w = a.size().width;
+  for (int y = 0; y < a.size().height; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (std::memcmp(&a.at(x, y), &b.at(x, y), sizeof(float)) != 0) {
+        return static_cast<long>(y) * w + x;
+      }
+    }
+  }
+  return -1;
+}
+
+// Cut into strips and bands of rows, the work must give the bits of one
+// pass: every band fills its ring from the rows above its start. Shapes with
+// one row or column, strips with a ragged end, and planes tall and wide
+// enough to be cut at each kernel size.
+TEST(GaussBlurTest, SameBitsAtAnyThreadCount) {
+  const IppiSize shapes[] = {{1, 1}, {3, 1}, {1, 1000}, {7, 3}, {257, 263}, {4097, 9}, {300, 2000}, {1000, 1000}};
+  const struct {
+    int k;
+    float sigma;
+  } kernels[] = {{3, 0.7f}, {13, 2.0f}, {121, 20.0f}};
+  for (const IppiSize& shape : shapes) {
+    FramedPlane src(shape.width, shape.height, 2, kNaN);
+    src.Fill(Pattern);
+    for (const auto& kernel : kernels) {
+      SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << " K=" << kernel.k);
+      FramedPlane alone(shape.width, shape.height, 3, -7.0f);
+      {
+        ThreadCountGuard one(1);
+        ASSERT_EQ(Blur(src, alone, kernel.k, kernel.sigma), ippStsNoErr);
+      }
+      EXPECT_LE(WorstError(alone, ReferenceBlur(src, kernel.k, kernel.sigma)), 1e-6);
+      for (int threads : {2, 3, 8}) {
+        ThreadCountGuard guard(threads);
+        FramedPlane dst(shape.width, shape.height, 3, -7.0f);
+        ASSERT_EQ(Blur(src, dst, kernel.k, kernel.sigma), ippStsNoErr);
+        EXPECT_EQ(FirstDifference(dst, alone), -1) << threads << " threads";
+        EXPECT_TRUE(dst.FrameIntact()) << threads << " threads";
+      }
+    }
+  }
+}
+
+// Two callers at once: one may hold the workers while the other runs on its
+// own thread; each must get what it gets alone.
+TEST(GaussBlurTest, TwoCallersAtOnceGetWhatEachGetsAlone) {
+  const struct {
+    int width, height, k;
+    float sigma;
+  } cases[] = {{1000, 1000, 121, 20.0f}, {1300, 500, 13, 2.0f}};
+  std::vector<FramedPlane> sources, alone;
+  for (const auto& c : cases) {
+    sources.emplace_back(c.width, c.height, 0, 0.0f);
+    sources.back().Fill([&](int x, int y) { return Pattern(x + c.k, y); });
+    alone.emplace_back(c.width, c.height, 0, 0.0f);
+    ThreadCountGuard one(1);
+    ASSERT_EQ(Blur(sources.back(), alone.back(), c.k, c.sigma), ippStsNoErr);
+  }
+  ThreadCountGuard guard(8);
+  for (int round = 0; round < 4; ++round) {
+    std::vector<FramedPlane> results;
+    for (const auto& c : cases) {
+      results.emplace_back(c.width, c.height, 0, 0.0f);
+    }
+    IppStatus status[2] = {ippStsNoErr, ippStsNoErr};
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < 2; ++i) {
+      callers.emplace_back([&, i] {
+        status[i] = Blur(sources[i], results[i], cases[i].k, cases[i].sigma);
+      });
+    }
+    for (std::thread& t : callers) {
+      t.join();
+    }
+    for (size_t i = 0; i < 2; ++i) {
+      ASSERT_EQ(status[i], ippStsNoErr);
+      EXPECT_EQ(FirstDifference(results[i], alone[i]), -1) << "caller " << i << " round " << round;
+    }
   }
 }
 
