@@ -62,6 +62,10 @@ Frame MakeFrame(int32_t width, int32_t height, Depth depth, bool hasAlpha);
 // counting as 0) before they become integers.
 Frame ConvertFrame(const Frame& source, Depth depth);
 
+// `count` channels on the 0..1 scale, as a float frame holds them, stored
+// from channel index `first` of `f` in its own format, as ConvertFrame would.
+void StoreUnitChannels(const float* unit, size_t count, Frame& f, size_t first);
+
 // Conversions between a PNG's 16-bit scale (0..65535) and the host's
 // (0..32768), rounding to nearest; values above the host's white clamp.
 uint16_t PngToHost16(uint16_t v);
