@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/primitives/parallel.h"
 #include "tools/tool_error.h"
 
 namespace umbrix_tool {
@@ -98,6 +99,14 @@ Options ParseOptions(int argc, const char* const* argv) {
                         "'");
       }
       o.repeat = static_cast<int>(n);
+    } else if (name == "--threads") {
+      const std::string token = value();
+      long n = 0;
+      if (!ParseCount(token, umbrix_primitives::kMaxThreads, &n)) {
+        throw ToolError("--threads wants a whole number from 1 to " + std::to_string(umbrix_primitives::kMaxThreads) +
+                        ", not '" + token + "'");
+      }
+      o.threads = static_cast<int>(n);
     } else if (name == "--about") {
       o.about = flag();
     } else if (name == "--params") {
@@ -133,7 +142,10 @@ const char* UsageText() {
          "  --intensity V        Intensity Level       } declares (see --params)\n"
          "  --luminosity on|off  Luminosity Mode       }\n"
          "  --repeat N           render N times; print the median time per frame\n"
-         "                       (Smart Pre-Render plus Smart Render) and megapixels/s\n"
+         "                       (Smart Pre-Render plus Smart Render), megapixels/s\n"
+         "                       and the effect's thread count\n"
+         "  --threads N          threads the effect may use (default: UMBRIX_THREADS,\n"
+         "                       else the CPUs this process may run on)\n"
          "  --effect PATH        effect module (default: TolvaneUmbrix.so beside this program)\n"
          "  --about              print the effect's About text\n"
          "  --params             list the parameters as the effect declares them\n"

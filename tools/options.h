@@ -21,6 +21,7 @@ struct Options {
   int32_t height = 1080;
   bool sizeGiven = false;
   int repeat = 0;  // 0: render once, without timing
+  int threads = 0;  // 0: the module's own choice
   bool about = false;
   bool params = false;
   bool help = false;
