@@ -58,7 +58,7 @@ int Run(int argc, const char* const* argv) {
   if (!renders && o.saveInput.empty()) return 0;
   const Frame input = LoadInput(o);
   if (!o.saveInput.empty()) {
-    SaveImageFile(o.saveInput, input);
+    SaveImageFile(o.saveInput, input, o.pngLevel);
     std::printf("wrote %s\n", o.saveInput.c_str());
   }
   if (!renders) return 0;
@@ -66,7 +66,7 @@ int Run(int argc, const char* const* argv) {
   const EffectSession::Result result = effect.Render(input, values, o.repeat);
   for (const std::string& note : effect.HostNotes()) std::fprintf(stderr, "umbrix-render: host: %s\n", note.c_str());
   if (!o.output.empty()) {
-    SaveImageFile(o.output, result.output);
+    SaveImageFile(o.output, result.output, o.pngLevel);
     std::printf("wrote %s\n", o.output.c_str());
   }
   if (o.repeat > 0) {

@@ -107,6 +107,13 @@ Options ParseOptions(int argc, const char* const* argv) {
                         ", not '" + token + "'");
       }
       o.threads = static_cast<int>(n);
+    } else if (name == "--png-level") {
+      const std::string token = value();
+      if (token.size() != 1 || token[0] < '0' + kMinPngLevel || token[0] > '0' + kMaxPngLevel) {
+        throw ToolError("--png-level wants a whole number from " + std::to_string(kMinPngLevel) + " to " +
+                        std::to_string(kMaxPngLevel) + ", not '" + token + "'");
+      }
+      o.pngLevel = token[0] - '0';
     } else if (name == "--about") {
       o.about = flag();
     } else if (name == "--params") {
@@ -134,6 +141,9 @@ const char* UsageText() {
          "                       16-bit PNG; an integer frame to PFM is scaled to 0..1;\n"
          "                       PNG keeps the input's alpha, PFM has none)\n"
          "  --save-input FILE    also write the frame that was fed to the effect\n"
+         "  --png-level 0-9      PNG compression: 0 stores, 9 packs hardest; the default\n"
+         "                       1 is fast, 6 gives files about 15% smaller in several\n"
+         "                       times the time\n"
          "  --size WxH           size of the built-in frame (default 1920x1080)\n"
          "  --depth 8|16|32      pixel format handed to the effect (default: the\n"
          "                       input's; 8 for the built-in frame)\n"

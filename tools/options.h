@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/frame.h"
+#include "tools/png_io.h"
 
 namespace umbrix_tool {
 
@@ -22,6 +23,7 @@ struct Options {
   bool sizeGiven = false;
   int repeat = 0;  // 0: render once, without timing
   int threads = 0;  // 0: the module's own choice
+  int pngLevel = kDefaultPngLevel;
   bool about = false;
   bool params = false;
   bool help = false;

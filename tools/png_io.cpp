@@ -177,6 +177,8 @@ struct WriteSession {
   png_uint_32 height;
   int bitDepth;
   int colorType;
+  int level;
+  int filters;
   png_bytep* rows;
   // Appends encoded bytes; false when they cannot be kept.
   bool (*append)(WriteSession* s, const unsigned char* bytes, size_t length);
@@ -216,6 +218,8 @@ bool RunWriteSession(WriteSession* s) {
   png_set_write_fn(png, s, WriteToMemory, FlushNothing);
   png_set_IHDR(png, info, s->width, s->height, s->bitDepth, s->colorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, s->level);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, s->filters);
   png_write_info(png, info);
   png_write_image(png, s->rows);
   png_write_end(png, nullptr);
@@ -235,8 +239,25 @@ bool AppendBytes(WriteSession* s, const unsigned char* bytes, size_t length) noe
 
 }  // namespace
 
-std::vector<unsigned char> EncodePng(const Frame& frame) {
-  if (frame.depth == Depth::k32) return EncodePng(ConvertFrame(frame, Depth::k16));
+namespace {
+
+// Row filters by level. Stored data gains nothing from a filter. At the fast
+// levels one fixed filter: trying all five on every row costs more than the
+// deflate itself there, for a few per cent. From level 4 libpng picks per row.
+int FiltersFor(int level) {
+  if (level == 0) return PNG_FILTER_NONE;
+  if (level <= 3) return PNG_FILTER_UP;
+  return PNG_ALL_FILTERS;
+}
+
+}  // namespace
+
+std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
+  if (level < kMinPngLevel || level > kMaxPngLevel) {
+    throw ToolError("PNG level " + std::to_string(level) + " is outside " + std::to_string(kMinPngLevel) + " to " +
+                    std::to_string(kMaxPngLevel));
+  }
+  if (frame.depth == Depth::k32) return EncodePng(ConvertFrame(frame, Depth::k16), level);
   const bool deep = frame.depth == Depth::k16;
   const size_t channels = frame.hasAlpha ? 4 : 3;
   const size_t sampleBytes = deep ? 2 : 1;
@@ -261,12 +282,17 @@ std::vector<unsigned char> EncodePng(const Frame& frame) {
   std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = raw.data() + rowBytes * y;
 
+  // Room for the worst case up front: growing by copies costs fresh pages
+  // again each time, and untouched room costs nothing.
   std::vector<unsigned char> encoded;
+  encoded.reserve(raw.size() + raw.size() / 128 + 4096);
   WriteSession s{};
   s.width = static_cast<png_uint_32>(frame.width);
   s.height = static_cast<png_uint_32>(frame.height);
   s.bitDepth = deep ? 16 : 8;
   s.colorType = frame.hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  s.level = level;
+  s.filters = FiltersFor(level);
   s.rows = rows.data();
   s.append = AppendBytes;
   s.owner = &encoded;
