@@ -1,6 +1,7 @@
 #include "tools/png_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -179,6 +180,7 @@ struct WriteSession {
   int colorType;
   int level;
   int filters;
+  int strategy;
   png_bytep* rows;
   // Appends encoded bytes; false when they cannot be kept.
   bool (*append)(WriteSession* s, const unsigned char* bytes, size_t length);
@@ -220,6 +222,7 @@ bool RunWriteSession(WriteSession* s) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, s->level);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, s->filters);
+  png_set_compression_strategy(png, s->strategy);
   png_write_info(png, info);
   png_write_image(png, s->rows);
   png_write_end(png, nullptr);
@@ -241,14 +244,19 @@ bool AppendBytes(WriteSession* s, const unsigned char* bytes, size_t length) noe
 
 namespace {
 
-// Row filters by level. Stored data gains nothing from a filter. At the fast
-// levels one fixed filter: trying all five on every row costs more than the
-// deflate itself there, for a few per cent. From level 4 libpng picks per row.
+// Row filter and zlib strategy by level. Stored data gains nothing from a
+// filter. At the fast levels one fixed filter: trying all five on every row
+// costs more than the deflate itself there, for a few per cent. Level 1 looks
+// for runs only: on photographs, whose noise defeats longer matches, that is
+// both faster and smaller than zlib's fastest level, and close to level 6 in
+// size. From level 4 libpng picks each row's filter.
 int FiltersFor(int level) {
   if (level == 0) return PNG_FILTER_NONE;
   if (level <= 3) return PNG_FILTER_UP;
   return PNG_ALL_FILTERS;
 }
+
+int StrategyFor(int level) { return level == 1 ? Z_RLE : Z_DEFAULT_STRATEGY; }
 
 }  // namespace
 
@@ -293,6 +301,7 @@ std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
   s.colorType = frame.hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   s.level = level;
   s.filters = FiltersFor(level);
+  s.strategy = StrategyFor(level);
   s.rows = rows.data();
   s.append = AppendBytes;
   s.owner = &encoded;
