@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/host_interface.h"
+#include "tools/pixel_buffer.h"
 
 namespace umbrix_tool {
 
@@ -28,7 +29,7 @@ struct Frame {
   // and is not written back.
   bool hasAlpha = false;
   // Interleaved ARGB rows without padding, in the host's pixel layout.
-  std::vector<unsigned char> pixels;
+  ImageBytes pixels;
 
   size_t PixelBytes() const { return BytesPerPixel(depth); }
   size_t RowBytes() const { return PixelBytes() * static_cast<size_t>(width); }

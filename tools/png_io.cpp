@@ -106,7 +106,7 @@ bool RunReadSession(ReadSession* s) {
 }
 
 struct ReadBuffers {
-  std::vector<unsigned char> rgba;
+  ImageBytes rgba;
   std::vector<png_bytep> rows;
 };
 
@@ -270,7 +270,7 @@ std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
   const size_t channels = frame.hasAlpha ? 4 : 3;
   const size_t sampleBytes = deep ? 2 : 1;
   const size_t rowBytes = static_cast<size_t>(frame.width) * channels * sampleBytes;
-  std::vector<unsigned char> raw(rowBytes * static_cast<size_t>(frame.height));
+  ImageBytes raw(rowBytes * static_cast<size_t>(frame.height));
   const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   // ARGB in the frame, RGB(A) in the file.
   static const size_t kFromArgb[4] = {1, 2, 3, 0};
