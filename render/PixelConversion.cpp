@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
+#include "platform/primitives/parallel.h"
 #include "render/PixelAddresses.h"
 #include "render/PixelRows.h"
 #include "render/UmbrixEffect.h"
@@ -18,15 +20,27 @@ constexpr int kPixelShift<PF_Pixel16> = 3;
 template <>
 constexpr int kPixelShift<PF_PixelFloat> = 4;
 
+// One world's rows: the first pixel and the step between rows, in pixels.
 template <class Pixel>
-Pixel* WorldRow(Pixel* first, const PF_EffectWorld& world, int y) {
-  const std::ptrdiff_t rowStep = world.rowbytes >> kPixelShift<Pixel>;
-  return first + y * rowStep;
+struct WorldRows {
+  Pixel* first;
+  std::ptrdiff_t step;
+  Pixel* Row(std::int64_t y) const { return first + y * step; }
+};
+
+template <class Pixel>
+WorldRows<Pixel> RowsOf(Pixel* first, const PF_EffectWorld& world) {
+  return {first, static_cast<std::ptrdiff_t>(world.rowbytes >> kPixelShift<Pixel>)};
 }
 
-float* PlaneRow(const LxImage& image, int plane, int y) {
-  const std::ptrdiff_t rowStep = image.steps[0] / 4;
-  return image.layers[plane] + y * rowStep;
+struct PlaneRows {
+  float* layer[3];
+  std::ptrdiff_t step;
+  float* Row(int plane, std::int64_t y) const { return layer[plane] + y * step; }
+};
+
+PlaneRows RowsOf(const LxImage& image) {
+  return {{image.layers[0], image.layers[1], image.layers[2]}, static_cast<std::ptrdiff_t>(image.steps[0] / 4)};
 }
 
 // Only the area that the image and every world involved have in common is
@@ -35,23 +49,44 @@ IppiSize CommonArea(IppiSize size, const PF_EffectWorld& world) {
   return {std::min(size.width, world.width), std::min(size.height, world.height)};
 }
 
+// Bands of whole rows over the pool. A band of fewer pixels than this costs
+// more to hand to a worker than to convert here.
+constexpr std::int64_t kPixelsPerBand = 16384;
+
+template <class Body>
+void ForRowBands(IppiSize area, const Body& body) {
+  if (area.width <= 0 || area.height <= 0) return;
+  umbrix_primitives::Split split;
+  split.count = area.height;
+  split.minPerBand = (kPixelsPerBand + area.width - 1) / area.width;
+  umbrix_primitives::ParallelFor(split, [&](std::int64_t begin, std::int64_t end, void*) {
+    for (std::int64_t y = begin; y < end; ++y) body(y);
+  });
+}
+
+// Everything the workers use is taken from the render context here, on the
+// calling thread; the bands see only these copies.
 template <class Pixel>
 void ReadInput(LxImage& image, const WorldPixels<Pixel>& pixels) {
   const IppiSize area = CommonArea(image.roiSize, *gpInputWorld);
-  for (int y = 0; y < area.height; ++y) {
-    pixel_rows::ReadRow(WorldRow(pixels.input, *gpInputWorld, y), PlaneRow(image, 0, y), PlaneRow(image, 1, y),
-                        PlaneRow(image, 2, y), area.width);
-  }
+  const WorldRows<Pixel> input = RowsOf(pixels.input, *gpInputWorld);
+  const PlaneRows planes = RowsOf(image);
+  const int width = area.width;
+  ForRowBands(area, [&](std::int64_t y) {
+    pixel_rows::ReadRow(input.Row(y), planes.Row(0, y), planes.Row(1, y), planes.Row(2, y), width);
+  });
 }
 
 template <class Pixel>
 void WriteOutput(const LxImage& image, const WorldPixels<Pixel>& pixels) {
   const IppiSize area = CommonArea(CommonArea(image.roiSize, *gpInputWorld), *gpOutputWorld);
-  for (int y = 0; y < area.height; ++y) {
-    pixel_rows::WriteRow(PlaneRow(image, 0, y), PlaneRow(image, 1, y), PlaneRow(image, 2, y),
-                         WorldRow(pixels.input, *gpInputWorld, y), WorldRow(pixels.output, *gpOutputWorld, y),
-                         area.width);
-  }
+  const WorldRows<Pixel> input = RowsOf(pixels.input, *gpInputWorld);
+  const WorldRows<Pixel> output = RowsOf(pixels.output, *gpOutputWorld);
+  const PlaneRows planes = RowsOf(image);
+  const int width = area.width;
+  ForRowBands(area, [&](std::int64_t y) {
+    pixel_rows::WriteRow(planes.Row(0, y), planes.Row(1, y), planes.Row(2, y), input.Row(y), output.Row(y), width);
+  });
 }
 
 }  // namespace

@@ -80,6 +80,22 @@ uint32_t Rescale(uint32_t v, uint32_t from, uint32_t to) {
 
 }  // namespace
 
+void StoreUnitChannels(const float* unit, size_t count, Frame& f, size_t first) {
+  switch (f.depth) {
+    case Depth::k8:
+      for (size_t k = 0; k < count; ++k) f.Channels8()[first + k] = static_cast<uint8_t>(UnitToInt(unit[k], 255));
+      break;
+    case Depth::k16:
+      for (size_t k = 0; k < count; ++k) {
+        f.Channels16()[first + k] = static_cast<uint16_t>(UnitToInt(unit[k], kHost16White));
+      }
+      break;
+    case Depth::k32:
+      std::copy(unit, unit + count, f.ChannelsF() + first);
+      break;
+  }
+}
+
 Frame ConvertFrame(const Frame& source, Depth depth) {
   if (source.depth == depth) return source;
   Frame out = MakeFrame(source.width, source.height, depth, source.hasAlpha);

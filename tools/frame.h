@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/host_interface.h"
+#include "tools/pixel_buffer.h"
 
 namespace umbrix_tool {
 
@@ -28,7 +29,7 @@ struct Frame {
   // and is not written back.
   bool hasAlpha = false;
   // Interleaved ARGB rows without padding, in the host's pixel layout.
-  std::vector<unsigned char> pixels;
+  ImageBytes pixels;
 
   size_t PixelBytes() const { return BytesPerPixel(depth); }
   size_t RowBytes() const { return PixelBytes() * static_cast<size_t>(width); }
@@ -61,6 +62,10 @@ Frame MakeFrame(int32_t width, int32_t height, Depth depth, bool hasAlpha);
 // target's white with rounding to nearest, floats are clamped to 0..1 (NaN
 // counting as 0) before they become integers.
 Frame ConvertFrame(const Frame& source, Depth depth);
+
+// `count` channels on the 0..1 scale, as a float frame holds them, stored
+// from channel index `first` of `f` in its own format, as ConvertFrame would.
+void StoreUnitChannels(const float* unit, size_t count, Frame& f, size_t first);
 
 // Conversions between a PNG's 16-bit scale (0..65535) and the host's
 // (0..32768), rounding to nearest; values above the host's white clamp.

@@ -40,9 +40,9 @@ Frame LoadImageFile(const std::string& path) {
   }
 }
 
-void SaveImageFile(const std::string& path, const Frame& frame) {
+void SaveImageFile(const std::string& path, const Frame& frame, int pngLevel) {
   const FileKind kind = KindForOutput(path);
-  WriteFileAtomically(path, kind == FileKind::kPng ? EncodePng(frame) : EncodePfm(frame));
+  WriteFileAtomically(path, kind == FileKind::kPng ? EncodePng(frame, pngLevel) : EncodePfm(frame));
 }
 
 }  // namespace umbrix_tool

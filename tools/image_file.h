@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/frame.h"
+#include "tools/png_io.h"
 
 namespace umbrix_tool {
 
@@ -21,7 +22,8 @@ Frame DecodeImage(const unsigned char* data, size_t size);
 Frame LoadImageFile(const std::string& path);
 
 // A float frame to PNG becomes a 16-bit PNG; an integer frame to PFM is
-// divided by its white. Written atomically. Throws ToolError.
-void SaveImageFile(const std::string& path, const Frame& frame);
+// divided by its white; a PNG is packed at `pngLevel` (0 to 9). Written
+// atomically. Throws ToolError.
+void SaveImageFile(const std::string& path, const Frame& frame, int pngLevel = kDefaultPngLevel);
 
 }  // namespace umbrix_tool

@@ -2,10 +2,12 @@
 // picture, the way the host drives it, and writes the result.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/primitives/parallel.h"
 #include "tools/atomic_write.h"
 #include "tools/builtin_frame.h"
 #include "tools/effect_session.h"
@@ -42,6 +44,11 @@ int Run(int argc, const char* const* argv) {
     CheckWritable(path);
   }
 
+  // The module reads its thread count from the environment once, on first
+  // use; it is loaded only below, and no thread runs yet to read it at once.
+  if (o.threads > 0 && setenv("UMBRIX_THREADS", std::to_string(o.threads).c_str(), 1) != 0) {
+    throw ToolError("cannot set UMBRIX_THREADS");
+  }
   EffectSession effect(o.effect.empty() ? DefaultEffectPath() : o.effect);
   if (o.about) std::printf("%s\n", effect.AboutText().c_str());
   if (o.params) std::fputs(DescribeParams(effect.Declared()).c_str(), stdout);
@@ -51,7 +58,7 @@ int Run(int argc, const char* const* argv) {
   if (!renders && o.saveInput.empty()) return 0;
   const Frame input = LoadInput(o);
   if (!o.saveInput.empty()) {
-    SaveImageFile(o.saveInput, input);
+    SaveImageFile(o.saveInput, input, o.pngLevel);
     std::printf("wrote %s\n", o.saveInput.c_str());
   }
   if (!renders) return 0;
@@ -59,15 +66,18 @@ int Run(int argc, const char* const* argv) {
   const EffectSession::Result result = effect.Render(input, values, o.repeat);
   for (const std::string& note : effect.HostNotes()) std::fprintf(stderr, "umbrix-render: host: %s\n", note.c_str());
   if (!o.output.empty()) {
-    SaveImageFile(o.output, result.output);
+    SaveImageFile(o.output, result.output, o.pngLevel);
     std::printf("wrote %s\n", o.output.c_str());
   }
   if (o.repeat > 0) {
     const double seconds = Median(result.seconds);
     const double megapixels = static_cast<double>(input.width) * input.height / 1e6;
-    std::printf("%dx%d, %d-bit, %d renders: median %.3f ms per frame (Smart Pre-Render + Smart Render), %.1f "
-                "megapixels/s\n",
-                input.width, input.height, static_cast<int>(input.depth), o.repeat, seconds * 1e3,
+    // The count the module arrives at: the same rule, the same environment.
+    const int threads = umbrix_primitives::ThreadCount();
+    std::printf("%dx%d, %d-bit, %d thread%s, %d renders: median %.3f ms per frame (Smart Pre-Render + Smart "
+                "Render), %.1f megapixels/s\n",
+                input.width, input.height, static_cast<int>(input.depth), threads, threads == 1 ? "" : "s", o.repeat,
+                seconds * 1e3,
                 seconds > 0 ? megapixels / seconds : 0.0);
   }
   return 0;

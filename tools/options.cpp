@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/primitives/parallel.h"
 #include "tools/tool_error.h"
 
 namespace umbrix_tool {
@@ -98,6 +99,21 @@ Options ParseOptions(int argc, const char* const* argv) {
                         "'");
       }
       o.repeat = static_cast<int>(n);
+    } else if (name == "--threads") {
+      const std::string token = value();
+      long n = 0;
+      if (!ParseCount(token, umbrix_primitives::kMaxThreads, &n)) {
+        throw ToolError("--threads wants a whole number from 1 to " + std::to_string(umbrix_primitives::kMaxThreads) +
+                        ", not '" + token + "'");
+      }
+      o.threads = static_cast<int>(n);
+    } else if (name == "--png-level") {
+      const std::string token = value();
+      if (token.size() != 1 || token[0] < '0' + kMinPngLevel || token[0] > '0' + kMaxPngLevel) {
+        throw ToolError("--png-level wants a whole number from " + std::to_string(kMinPngLevel) + " to " +
+                        std::to_string(kMaxPngLevel) + ", not '" + token + "'");
+      }
+      o.pngLevel = token[0] - '0';
     } else if (name == "--about") {
       o.about = flag();
     } else if (name == "--params") {
@@ -125,6 +141,9 @@ const char* UsageText() {
          "                       16-bit PNG; an integer frame to PFM is scaled to 0..1;\n"
          "                       PNG keeps the input's alpha, PFM has none)\n"
          "  --save-input FILE    also write the frame that was fed to the effect\n"
+         "  --png-level 0-9      PNG compression: 0 stores, 9 packs hardest; the default\n"
+         "                       1 is fast, 6 to 9 give files 5 to 25% smaller in\n"
+         "                       several times the time\n"
          "  --size WxH           size of the built-in frame (default 1920x1080)\n"
          "  --depth 8|16|32      pixel format handed to the effect (default: the\n"
          "                       input's; 8 for the built-in frame)\n"
@@ -133,7 +152,10 @@ const char* UsageText() {
          "  --intensity V        Intensity Level       } declares (see --params)\n"
          "  --luminosity on|off  Luminosity Mode       }\n"
          "  --repeat N           render N times; print the median time per frame\n"
-         "                       (Smart Pre-Render plus Smart Render) and megapixels/s\n"
+         "                       (Smart Pre-Render plus Smart Render), megapixels/s\n"
+         "                       and the effect's thread count\n"
+         "  --threads N          threads the effect may use (default: UMBRIX_THREADS,\n"
+         "                       else the CPUs this process may run on)\n"
          "  --effect PATH        effect module (default: TolvaneUmbrix.so beside this program)\n"
          "  --about              print the effect's About text\n"
          "  --params             list the parameters as the effect declares them\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/frame.h"
+#include "tools/png_io.h"
 
 namespace umbrix_tool {
 
@@ -21,6 +22,8 @@ struct Options {
   int32_t height = 1080;
   bool sizeGiven = false;
   int repeat = 0;  // 0: render once, without timing
+  int threads = 0;  // 0: the module's own choice
+  int pngLevel = kDefaultPngLevel;
   bool about = false;
   bool params = false;
   bool help = false;

@@ -1,6 +1,7 @@
 #include "tools/png_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -105,7 +106,7 @@ bool RunReadSession(ReadSession* s) {
 }
 
 struct ReadBuffers {
-  std::vector<unsigned char> rgba;
+  ImageBytes rgba;
   std::vector<png_bytep> rows;
 };
 
@@ -177,6 +178,9 @@ struct WriteSession {
   png_uint_32 height;
   int bitDepth;
   int colorType;
+  int level;
+  int filters;
+  int strategy;
   png_bytep* rows;
   // Appends encoded bytes; false when they cannot be kept.
   bool (*append)(WriteSession* s, const unsigned char* bytes, size_t length);
@@ -216,6 +220,9 @@ bool RunWriteSession(WriteSession* s) {
   png_set_write_fn(png, s, WriteToMemory, FlushNothing);
   png_set_IHDR(png, info, s->width, s->height, s->bitDepth, s->colorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, s->level);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, s->filters);
+  png_set_compression_strategy(png, s->strategy);
   png_write_info(png, info);
   png_write_image(png, s->rows);
   png_write_end(png, nullptr);
@@ -235,13 +242,35 @@ bool AppendBytes(WriteSession* s, const unsigned char* bytes, size_t length) noe
 
 }  // namespace
 
-std::vector<unsigned char> EncodePng(const Frame& frame) {
-  if (frame.depth == Depth::k32) return EncodePng(ConvertFrame(frame, Depth::k16));
+namespace {
+
+// Row filter and zlib strategy by level. Stored data gains nothing from a
+// filter. At the fast levels one fixed filter: trying all five on every row
+// costs more than the deflate itself there, for a few per cent. Level 1 looks
+// for runs only: on photographs, whose noise defeats longer matches, that is
+// both faster and smaller than zlib's fastest level, and close to level 6 in
+// size. From level 4 libpng picks each row's filter.
+int FiltersFor(int level) {
+  if (level == 0) return PNG_FILTER_NONE;
+  if (level <= 3) return PNG_FILTER_UP;
+  return PNG_ALL_FILTERS;
+}
+
+int StrategyFor(int level) { return level == 1 ? Z_RLE : Z_DEFAULT_STRATEGY; }
+
+}  // namespace
+
+std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
+  if (level < kMinPngLevel || level > kMaxPngLevel) {
+    throw ToolError("PNG level " + std::to_string(level) + " is outside " + std::to_string(kMinPngLevel) + " to " +
+                    std::to_string(kMaxPngLevel));
+  }
+  if (frame.depth == Depth::k32) return EncodePng(ConvertFrame(frame, Depth::k16), level);
   const bool deep = frame.depth == Depth::k16;
   const size_t channels = frame.hasAlpha ? 4 : 3;
   const size_t sampleBytes = deep ? 2 : 1;
   const size_t rowBytes = static_cast<size_t>(frame.width) * channels * sampleBytes;
-  std::vector<unsigned char> raw(rowBytes * static_cast<size_t>(frame.height));
+  ImageBytes raw(rowBytes * static_cast<size_t>(frame.height));
   const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   // ARGB in the frame, RGB(A) in the file.
   static const size_t kFromArgb[4] = {1, 2, 3, 0};
@@ -261,12 +290,18 @@ std::vector<unsigned char> EncodePng(const Frame& frame) {
   std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = raw.data() + rowBytes * y;
 
+  // Room for the worst case up front: growing by copies costs fresh pages
+  // again each time, and untouched room costs nothing.
   std::vector<unsigned char> encoded;
+  encoded.reserve(raw.size() + raw.size() / 128 + 4096);
   WriteSession s{};
   s.width = static_cast<png_uint_32>(frame.width);
   s.height = static_cast<png_uint_32>(frame.height);
   s.bitDepth = deep ? 16 : 8;
   s.colorType = frame.hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  s.level = level;
+  s.filters = FiltersFor(level);
+  s.strategy = StrategyFor(level);
   s.rows = rows.data();
   s.append = AppendBytes;
   s.owner = &encoded;

@@ -16,8 +16,14 @@ bool LooksLikePng(const unsigned char* data, size_t size);
 // alpha is opaque where the file has none. Throws ToolError.
 Frame DecodePng(const unsigned char* data, size_t size);
 
+// zlib's levels: 0 stores, 9 packs hardest. The default favours speed.
+constexpr int kMinPngLevel = 0;
+constexpr int kMaxPngLevel = 9;
+constexpr int kDefaultPngLevel = 1;
+
 // 8-bit frames as 8-bit PNGs, 16-bit and float frames as 16-bit ones; alpha
-// only when the frame has it. Throws ToolError.
-std::vector<unsigned char> EncodePng(const Frame& frame);
+// only when the frame has it. Throws ToolError, also for a level outside
+// kMinPngLevel..kMaxPngLevel.
+std::vector<unsigned char> EncodePng(const Frame& frame, int level = kDefaultPngLevel);
 
 }  // namespace umbrix_tool

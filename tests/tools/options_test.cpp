@@ -26,10 +26,16 @@ TEST(Options, AcceptedForms) {
   EXPECT_EQ(o.luminosity.value_or(""), "off");
   EXPECT_EQ(o.depth, Depth::k16);
   EXPECT_EQ(o.repeat, 5);
+  EXPECT_EQ(o.threads, 0);
+  EXPECT_EQ(o.pngLevel, kDefaultPngLevel);
 
   const Options b = Parse({"--size", "64x48", "-o", "x.png"});
   EXPECT_EQ(b.width, 64);
   EXPECT_EQ(b.height, 48);
+  EXPECT_EQ(Parse({"-o", "x.png", "--threads", "1"}).threads, 1);
+  EXPECT_EQ(Parse({"-o", "x.png", "--threads=256"}).threads, 256);
+  EXPECT_EQ(Parse({"-o", "x.png", "--png-level", "0"}).pngLevel, 0);
+  EXPECT_EQ(Parse({"-o", "x.png", "--png-level=9"}).pngLevel, 9);
   const Options d = Parse({"-o", "x.png"});
   EXPECT_EQ(d.width, 1920);
   EXPECT_EQ(d.height, 1080);
@@ -51,6 +57,21 @@ TEST(Options, Refusals) {
       {{"-o", "x.png", "--size", "1048576x1048576"}, "beyond the limit"},
       {{"-o", "x.png", "--repeat", "0"}, "--repeat wants"},
       {{"-o", "x.png", "--repeat", "3.5"}, "--repeat wants"},
+      {{"-o", "x.png", "--threads", "0"}, "--threads wants a whole number from 1 to 256, not '0'"},
+      {{"-o", "x.png", "--threads", "-2"}, "--threads wants"},
+      {{"-o", "x.png", "--threads", "2.5"}, "--threads wants"},
+      {{"-o", "x.png", "--threads", " 4"}, "--threads wants"},
+      {{"-o", "x.png", "--threads", "4x"}, "--threads wants"},
+      {{"-o", "x.png", "--threads="}, "--threads wants"},
+      {{"-o", "x.png", "--threads", "257"}, "--threads wants"},
+      {{"-o", "x.png", "--threads", "99999999999"}, "--threads wants"},
+      {{"-o", "x.png", "--threads"}, "option '--threads' needs a value"},
+      {{"-o", "x.png", "--png-level", "10"}, "--png-level wants a whole number from 0 to 9, not '10'"},
+      {{"-o", "x.png", "--png-level", "-1"}, "--png-level wants"},
+      {{"-o", "x.png", "--png-level", "1.5"}, "--png-level wants"},
+      {{"-o", "x.png", "--png-level", "fast"}, "--png-level wants"},
+      {{"-o", "x.png", "--png-level", " 3"}, "--png-level wants"},
+      {{"-o", "x.png", "--png-level="}, "--png-level wants"},
       {{"-i", "a.png", "-o", "x.png", "--size", "8x8"}, "--size is for the built-in frame"},
   };
   for (const auto& c : cases) {
