@@ -77,14 +77,13 @@ TEST_F(ThreadsCli, RefusalIsOneLineAndNothingIsWritten) {
   }
 }
 
-// A frame large enough to be cut into bands comes out the same byte for byte.
-// Its planes stay under the size the module keeps for reuse: those are not
-// given back when the module is unloaded, which the leak checker reports.
+// A frame large enough to be cut into bands, with planes the module keeps
+// for reuse, comes out the same byte for byte.
 TEST_F(ThreadsCli, ResultIsTheSameAtAnyCount) {
   for (const char* threads : {"1", "2", "3", "8"}) {
     for (const char* depth : {"8", "16"}) {
       const std::string out = Path(std::string("out-") + threads + "-" + depth + ".png");
-      const RunResult r = Run({"--size", "251x199", "--depth", depth, "-o", out, "--threads", threads});
+      const RunResult r = Run({"--size", "640x360", "--depth", depth, "-o", out, "--threads", threads});
       ASSERT_EQ(r.exitCode, 0) << r.err;
     }
   }
