@@ -1,12 +1,15 @@
 // General 1-D filters along rows and along columns. The source may point into
 // a bigger, bordered plane: reads before it are the caller's to make valid.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/filter_kernels.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 
 using umbrix_primitives::CheckPlanes;
+using umbrix_primitives::ForEachRowBand;
 using umbrix_primitives::RowOf;
 
 namespace {
@@ -31,10 +34,13 @@ IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, i
   if (status != ippStsNoErr) {
     return status;
   }
-  for (int y = 0; y < dstRoiSize.height; ++y) {
-    umbrix_primitives::FilterRow(RowOf(pSrc, srcStep, y) + static_cast<std::ptrdiff_t>(xAnchor), pKernel,
-                                 kernelSize, RowOf(pDst, dstStep, y), dstRoiSize.width);
-  }
+  // Each output costs kernelSize products and sums.
+  ForEachRowBand(dstRoiSize.height, std::int64_t{kernelSize} * dstRoiSize.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      umbrix_primitives::FilterRow(RowOf(pSrc, srcStep, y) + static_cast<std::ptrdiff_t>(xAnchor), pKernel,
+                                   kernelSize, RowOf(pDst, dstStep, y), dstRoiSize.width);
+    }
+  });
   return ippStsNoErr;
 }
 
@@ -47,9 +53,11 @@ IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst
   const auto* anchored =
       reinterpret_cast<const Ipp32f*>(reinterpret_cast<const unsigned char*>(pSrc) +
                                       static_cast<std::ptrdiff_t>(yAnchor) * srcStep);
-  for (int y = 0; y < dstRoiSize.height; ++y) {
-    umbrix_primitives::FilterColumn(RowOf(anchored, srcStep, y), srcStep, pKernel, kernelSize,
-                                    RowOf(pDst, dstStep, y), dstRoiSize.width);
-  }
+  ForEachRowBand(dstRoiSize.height, std::int64_t{kernelSize} * dstRoiSize.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      umbrix_primitives::FilterColumn(RowOf(anchored, srcStep, y), srcStep, pKernel, kernelSize,
+                                      RowOf(pDst, dstStep, y), dstRoiSize.width);
+    }
+  });
   return ippStsNoErr;
 }
