@@ -27,7 +27,7 @@ IppStatus ippiColorTwist_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32
                                                      {{pSrc[0], srcStep}, {pSrc[1], srcStep}, {pSrc[2], srcStep}},
                                                      roiSize);
   }
-  // Three planes read and three written: a row weighs three of one.
+  // Three planes in and three out: a row weighs three copies' rows.
   umbrix_primitives::ForEachRowBand(roiSize.height, std::int64_t{3} * roiSize.width, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const float* const src[3] = {RowOf(pSrc[0], srcStep, y), RowOf(pSrc[1], srcStep, y),

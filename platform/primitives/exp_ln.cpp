@@ -1,5 +1,6 @@
 // Exponential and natural logarithm of planes.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
@@ -18,7 +19,8 @@ IppStatus MapPlane(RowKernel kernel, const Ipp32f* pSrc, int srcStep, Ipp32f* pD
   if (status != ippStsNoErr) {
     return status;
   }
-  umbrix_primitives::ForEachRowBand(roi.height, roi.width, [&](int y0, int y1) {
+  // About three times a copy's time a pixel, measured.
+  umbrix_primitives::ForEachRowBand(roi.height, std::int64_t{3} * roi.width, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       kernel(RowOf(pSrc, srcStep, y), RowOf(pDst, dstStep, y), static_cast<std::size_t>(roi.width));
     }

@@ -17,14 +17,20 @@
 
 namespace umbrix_primitives {
 
-// The least work, in floats read or written by a point-wise pass, worth a
-// band of its own. Measured with bench/primitives/bands_bench on the 8-vCPU
-// Zen 5 machine, bands forced down to one row against one thread: a pool
-// hand-off costs some 10-20 us, so a plain copy only gains from about
-// 2^17 floats (e.g. 512x256) a band, MulC in place likewise; e^x gains
-// from about 2^14. Weighted callers (filters: taps per pixel) reach the
-// limit on fewer pixels.
-constexpr std::int64_t kMinFloatsPerBand = std::int64_t{1} << 17;
+// The least work, in floats of a plain point-wise pass, worth a band of
+// its own: 2^20 (4 MiB), so such a pass splits from 2M pixels up (3840x2160
+// in seven bands; 1920x1080 stays whole). From bench/primitives/bands_bench
+// on the 8-vCPU Zen 5 VM, quiet: a call on all threads costs some 40 us
+// even in one-row bands of a 64x64 plane, and about 100-150 us more than
+// one thread on a 1-2 MP in-cache plane (workers woken on other vCPUs, the
+// plane pulled over from the caller's cache). One thread against one-row
+// bands on all 8, us: copy 1024x1024 85 vs 154, 1920x1080 215 vs 157,
+// 3840x2160 1289 vs 550; MulC in place 1920x1080 124 vs 204, 3840x2160 917
+// vs 343; e^x then ln 1024x512 367 vs 413, 1024x1024 535 vs 355; 5-tap row
+// filter 1024x512 89 vs 148, 1024x1024 182 vs 154, 1920x1080 367 vs 170.
+// So a band must hold some 100 us of one thread's work: passes dearer per
+// pixel weigh their rows up (see the callers).
+constexpr std::int64_t kMinFloatsPerBand = std::int64_t{1} << 20;
 
 // Overrides kMinFloatsPerBand for later calls, so that tests can band tiny
 // planes and benchmarks can find the limit; 0 or less restores it.

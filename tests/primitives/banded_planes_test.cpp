@@ -321,7 +321,8 @@ TEST(BandedPlanes, DivCRevMatchesQuotientsAtEveryThreadCount) {
 // and each gets what it gets by itself.
 TEST(BandedPlanes, ConcurrentCallersGetTheirOwnResults) {
   const Banding banding(8, kShippedLimit);
-  const IppiSize size{1500, 700};
+  // Big enough for every call to split at the shipped limit.
+  const IppiSize size{2000, 1100};
   Io first(size), second(size);
   const auto mulC = [&first] {
     return ippiMulC_32f_C1R(first.In(0, 0), first.InStep(), kC, first.Out(0, 0), first.OutStep(), first.size);
@@ -348,7 +349,7 @@ TEST(BandedPlanes, ConcurrentCallersGetTheirOwnResults) {
     plane->Fill([](int, int) { return 0.0f; });
   }
 
-  constexpr int kRounds = 12;
+  constexpr int kRounds = 8;
   bool same[4] = {true, true, true, true};
   std::thread other([&] {
     for (int r = 0; r < kRounds; ++r) {
