@@ -1,5 +1,6 @@
-// The point-wise primitives on one 3840x2160 plane, single-threaded, with a
-// plain copy of the same plane as the memory yardstick.
+// The point-wise primitives on one 3840x2160 plane, with a plain copy of the
+// same plane as the memory yardstick. Threads as the primitives choose them:
+// UMBRIX_THREADS=1 (or taskset to one core) for a single thread.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -87,7 +88,7 @@ void BM_Copy(benchmark::State& state) {
     ippiCopy_32f_C1R(a.data(), a.step(), d.data(), d.step(), kSize);
   });
 }
-BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define CONST_IN_PLACE(name, fn, value)                                                                      \
   void BM_##name(benchmark::State& state) {                                                             \
@@ -95,7 +96,7 @@ BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
       fn(value(pass), p.data(), p.step(), kSize);                                                       \
     });                                                                                                 \
   }                                                                                                     \
-  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime();
 float Drift(int64_t) { return 0.7f; }
 float Alternate(int64_t pass) { return pass % 2 == 0 ? 0.7f : 1.0f / 0.7f; }
 CONST_IN_PLACE(AddC_I, ippiAddC_32f_C1IR, Drift)
@@ -108,7 +109,7 @@ CONST_IN_PLACE(DivC_I, ippiDivC_32f_C1IR, Alternate)
     RunNotInPlace(state, 1,                                                                             \
                   [](Plane& a, Plane&, Plane& d) { fn(a.data(), a.step(), 0.7f, d.data(), d.step(), kSize); }); \
   }                                                                                                     \
-  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime();
 CONST_NOT_IN_PLACE(AddC, ippiAddC_32f_C1R)
 CONST_NOT_IN_PLACE(SubC, ippiSubC_32f_C1R)
 CONST_NOT_IN_PLACE(MulC, ippiMulC_32f_C1R)
@@ -119,7 +120,7 @@ CONST_NOT_IN_PLACE(DivC, ippiDivC_32f_C1R)
     RunInPlace(state, 1, Restore::kNo,                                                                  \
                [](Plane& s, Plane& p, int64_t) { fn(s.data(), s.step(), p.data(), p.step(), kSize); }); \
   }                                                                                                     \
-  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime();
 PLANE_IN_PLACE(Add_I, ippiAdd_32f_C1IR)
 PLANE_IN_PLACE(Sub_I, ippiSub_32f_C1IR)
 PLANE_IN_PLACE(Mul_I, ippiMul_32f_C1IR)
@@ -130,7 +131,7 @@ PLANE_IN_PLACE(Mul_I, ippiMul_32f_C1IR)
       fn(a.data(), a.step(), b.data(), b.step(), d.data(), d.step(), kSize);                            \
     });                                                                                                 \
   }                                                                                                     \
-  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime();
 PLANE_NOT_IN_PLACE(Add, ippiAdd_32f_C1R)
 PLANE_NOT_IN_PLACE(Sub, ippiSub_32f_C1R)
 PLANE_NOT_IN_PLACE(Mul, ippiMul_32f_C1R)
@@ -139,40 +140,40 @@ PLANE_NOT_IN_PLACE(Div, ippiDiv_32f_C1R)
 void BM_Exp_I(benchmark::State& state) {
   RunInPlace(state, 0, Restore::kYes, [](Plane&, Plane& p, int64_t) { ippiExp_32f_C1IR(p.data(), p.step(), kSize); });
 }
-BENCHMARK(BM_Exp_I)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exp_I)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ln_I(benchmark::State& state) {
   RunInPlace(state, 0, Restore::kYes, [](Plane&, Plane& p, int64_t) { ippiLn_32f_C1IR(p.data(), p.step(), kSize); });
 }
-BENCHMARK(BM_Ln_I)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ln_I)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ln(benchmark::State& state) {
   RunNotInPlace(state, 1, [](Plane& a, Plane&, Plane& d) {
     ippiLn_32f_C1R(a.data(), a.step(), d.data(), d.step(), kSize);
   });
 }
-BENCHMARK(BM_Ln)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ln)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DivCRev(benchmark::State& state) {
   RunInPlace(state, 0, Restore::kNo, [](Plane&, Plane& p, int64_t) {
     ippsDivCRev_32f_I(1.0f, p.data(), p.step() / 4 * kSize.height);
   });
 }
-BENCHMARK(BM_DivCRev)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DivCRev)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Threshold(benchmark::State& state) {
   RunNotInPlace(state, 1, [](Plane& a, Plane&, Plane& d) {
     ippiThreshold_LTValGTVal_32f_C1R(a.data(), a.step(), d.data(), d.step(), kSize, 0.8f, 0.0f, 0.8f, 1.0f);
   });
 }
-BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Threshold_I(benchmark::State& state) {
   RunInPlace(state, 0, Restore::kNo, [](Plane&, Plane& p, int64_t) {
     ippiThreshold_LTValGTVal_32f_C1IR(p.data(), p.step(), kSize, 0.8f, 0.0f, 0.8f, 1.0f);
   });
 }
-BENCHMARK(BM_Threshold_I)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Threshold_I)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Three planes in, three out: compare with three copies.
 void BM_ColorTwist(benchmark::State& state) {
@@ -193,6 +194,6 @@ void BM_ColorTwist(benchmark::State& state) {
   }
   Report(state, 6);
 }
-BENCHMARK(BM_ColorTwist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorTwist)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Arithmetic with a constant and between planes.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 #include "platform/primitives/pointwise_kernels.h"
 
+using umbrix_primitives::BandFlag;
 using umbrix_primitives::CheckPlanes;
+using umbrix_primitives::ForEachRowBand;
 using umbrix_primitives::ConstOp;
 using umbrix_primitives::PlaneOp;
 using umbrix_primitives::RowOf;
@@ -20,10 +25,12 @@ IppStatus ConstOpPlane(ConstOp op, const Ipp32f* pSrc, int srcStep, Ipp32f value
     return status;
   }
   const bool stream = StreamsPay({pDst, dstStep}, {{pSrc, srcStep}}, roi);
-  for (int y = 0; y < roi.height; ++y) {
-    umbrix_primitives::ConstOpRow(op, RowOf(pSrc, srcStep, y), value, RowOf(pDst, dstStep, y),
-                                  static_cast<std::size_t>(roi.width), stream);
-  }
+  ForEachRowBand(roi.height, roi.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      umbrix_primitives::ConstOpRow(op, RowOf(pSrc, srcStep, y), value, RowOf(pDst, dstStep, y),
+                                    static_cast<std::size_t>(roi.width), stream);
+    }
+  });
   return ippStsNoErr;
 }
 
@@ -48,12 +55,16 @@ IppStatus PlaneOpPlane(PlaneOp op, const Ipp32f* pA, int aStep, const Ipp32f* pB
     return status;
   }
   const bool stream = StreamsPay({pDst, dstStep}, {{pA, aStep}, {pB, bStep}}, roi);
-  bool zeroDivisor = false;
-  for (int y = 0; y < roi.height; ++y) {
-    zeroDivisor |= umbrix_primitives::PlaneOpRow(op, RowOf(pA, aStep, y), RowOf(pB, bStep, y), RowOf(pDst, dstStep, y),
-                                                 static_cast<std::size_t>(roi.width), stream);
-  }
-  return zeroDivisor ? ippStsDivByZero : ippStsNoErr;
+  BandFlag zeroDivisor;
+  ForEachRowBand(roi.height, roi.width, [&](int y0, int y1) {
+    bool met = false;
+    for (int y = y0; y < y1; ++y) {
+      met |= umbrix_primitives::PlaneOpRow(op, RowOf(pA, aStep, y), RowOf(pB, bStep, y), RowOf(pDst, dstStep, y),
+                                           static_cast<std::size_t>(roi.width), stream);
+    }
+    zeroDivisor.RaiseIf(met);
+  });
+  return zeroDivisor.Raised() ? ippStsDivByZero : ippStsNoErr;
 }
 
 }  // namespace
@@ -123,6 +134,20 @@ IppStatus ippsDivCRev_32f_I(Ipp32f value, Ipp32f* pSrcDst, int len) {
   if (len <= 0) {
     return ippStsSizeErr;
   }
-  return umbrix_primitives::DivCRevRow(value, pSrcDst, static_cast<std::size_t>(len)) ? ippStsDivByZero
-                                                                                      : ippStsNoErr;
+  // Ranges start on multiples of kChunk floats (4 KB), a whole number of
+  // vectors on every code path, so each float is divided in the same vector
+  // lane or scalar step as in one pass over all of them; only the last range
+  // has a scalar tail, the same one.
+  constexpr std::int64_t kChunk = 1024;
+  const std::int64_t chunks = (static_cast<std::int64_t>(len) + kChunk - 1) / kChunk;
+  const std::int64_t minChunks = std::max<std::int64_t>(umbrix_primitives::MinFloatsPerBand() / kChunk, 1);
+  const umbrix_primitives::Split split{chunks, minChunks, 0, 0};
+  BandFlag zeroDivisor;
+  umbrix_primitives::ParallelFor(split, [&](std::int64_t begin, std::int64_t end, void*) {
+    const std::int64_t first = begin * kChunk;
+    const std::int64_t last = std::min<std::int64_t>(end * kChunk, len);
+    zeroDivisor.RaiseIf(
+        umbrix_primitives::DivCRevRow(value, pSrcDst + first, static_cast<std::size_t>(last - first)));
+  });
+  return zeroDivisor.Raised() ? ippStsDivByZero : ippStsNoErr;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 
 using umbrix_primitives::CheckPlanes;
 using umbrix_primitives::RowOf;
@@ -28,12 +29,14 @@ IppStatus ippiCopyReplicateBorder_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiS
   if (top < 0 || left < 0 || top + sh > dstRoiSize.height || left + sw > dw) {
     return ippStsSizeErr;
   }
-  for (int y = 0; y < dstRoiSize.height; ++y) {
-    const Ipp32f* in = RowOf(pSrc, srcStep, std::clamp(y - topBorderHeight, 0, sh - 1));
-    Ipp32f* out = RowOf(pDst, dstStep, y);
-    std::fill(out, out + left, in[0]);
-    std::memcpy(out + left, in, static_cast<size_t>(sw) * sizeof(Ipp32f));
-    std::fill(out + left + sw, out + dw, in[sw - 1]);
-  }
+  umbrix_primitives::ForEachRowBand(dstRoiSize.height, dw, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const Ipp32f* in = RowOf(pSrc, srcStep, std::clamp(y - topBorderHeight, 0, sh - 1));
+      Ipp32f* out = RowOf(pDst, dstStep, y);
+      std::fill(out, out + left, in[0]);
+      std::memcpy(out + left, in, static_cast<size_t>(sw) * sizeof(Ipp32f));
+      std::fill(out + left + sw, out + dw, in[sw - 1]);
+    }
+  });
   return ippStsNoErr;
 }

@@ -1,8 +1,10 @@
 // Affine colour transform of three planes.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 #include "platform/primitives/pointwise_kernels.h"
 
 using umbrix_primitives::CheckPlanes;
@@ -25,10 +27,14 @@ IppStatus ippiColorTwist_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32
                                                      {{pSrc[0], srcStep}, {pSrc[1], srcStep}, {pSrc[2], srcStep}},
                                                      roiSize);
   }
-  for (int y = 0; y < roiSize.height; ++y) {
-    const float* const src[3] = {RowOf(pSrc[0], srcStep, y), RowOf(pSrc[1], srcStep, y), RowOf(pSrc[2], srcStep, y)};
-    float* const dst[3] = {RowOf(pDst[0], dstStep, y), RowOf(pDst[1], dstStep, y), RowOf(pDst[2], dstStep, y)};
-    umbrix_primitives::ColorTwistRow(src, dst, static_cast<std::size_t>(roiSize.width), twist, stream);
-  }
+  // Three planes in and three out: a row weighs three copies' rows.
+  umbrix_primitives::ForEachRowBand(roiSize.height, std::int64_t{3} * roiSize.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const float* const src[3] = {RowOf(pSrc[0], srcStep, y), RowOf(pSrc[1], srcStep, y),
+                                   RowOf(pSrc[2], srcStep, y)};
+      float* const dst[3] = {RowOf(pDst[0], dstStep, y), RowOf(pDst[1], dstStep, y), RowOf(pDst[2], dstStep, y)};
+      umbrix_primitives::ColorTwistRow(src, dst, static_cast<std::size_t>(roiSize.width), twist, stream);
+    }
+  });
   return ippStsNoErr;
 }

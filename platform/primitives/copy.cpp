@@ -3,6 +3,7 @@
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 
 using umbrix_primitives::CheckPlanes;
 using umbrix_primitives::RowOf;
@@ -15,8 +16,10 @@ IppStatus ippiCopy_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int ds
   // memmove: a copy onto itself is allowed. Bits move untouched, NaN
   // payloads included.
   const std::size_t rowBytes = static_cast<std::size_t>(roiSize.width) * sizeof(Ipp32f);
-  for (int y = 0; y < roiSize.height; ++y) {
-    std::memmove(RowOf(pDst, dstStep, y), RowOf(pSrc, srcStep, y), rowBytes);
-  }
+  umbrix_primitives::ForEachRowBand(roiSize.height, roiSize.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      std::memmove(RowOf(pDst, dstStep, y), RowOf(pSrc, srcStep, y), rowBytes);
+    }
+  });
   return ippStsNoErr;
 }

@@ -1,8 +1,10 @@
 // Exponential and natural logarithm of planes.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 #include "platform/primitives/pointwise_kernels.h"
 
 using umbrix_primitives::CheckPlanes;
@@ -17,9 +19,12 @@ IppStatus MapPlane(RowKernel kernel, const Ipp32f* pSrc, int srcStep, Ipp32f* pD
   if (status != ippStsNoErr) {
     return status;
   }
-  for (int y = 0; y < roi.height; ++y) {
-    kernel(RowOf(pSrc, srcStep, y), RowOf(pDst, dstStep, y), static_cast<std::size_t>(roi.width));
-  }
+  // About three times a copy's time a pixel, measured.
+  umbrix_primitives::ForEachRowBand(roi.height, std::int64_t{3} * roi.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      kernel(RowOf(pSrc, srcStep, y), RowOf(pDst, dstStep, y), static_cast<std::size_t>(roi.width));
+    }
+  });
   return ippStsNoErr;
 }
 

@@ -1,12 +1,15 @@
 // General 1-D filters along rows and along columns. The source may point into
 // a bigger, bordered plane: reads before it are the caller's to make valid.
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/filter_kernels.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 
 using umbrix_primitives::CheckPlanes;
+using umbrix_primitives::ForEachRowBand;
 using umbrix_primitives::RowOf;
 
 namespace {
@@ -23,6 +26,12 @@ IppStatus CheckFilter(const Ipp32f* pSrc, int srcStep, const Ipp32f* pDst, int d
   return kernelSize > 0 ? ippStsNoErr : ippStsKernelSizeErr;
 }
 
+// A row's weight for banding: a 5-tap pass measured about twice a copy's
+// time a pixel, and the time grows with the taps.
+std::int64_t FilterRowWork(int width, int kernelSize) {
+  return std::int64_t{width} * ((std::int64_t{kernelSize} + 1) / 2);
+}
+
 }  // namespace
 
 IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize dstRoiSize,
@@ -31,10 +40,12 @@ IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, i
   if (status != ippStsNoErr) {
     return status;
   }
-  for (int y = 0; y < dstRoiSize.height; ++y) {
-    umbrix_primitives::FilterRow(RowOf(pSrc, srcStep, y) + static_cast<std::ptrdiff_t>(xAnchor), pKernel,
-                                 kernelSize, RowOf(pDst, dstStep, y), dstRoiSize.width);
-  }
+  ForEachRowBand(dstRoiSize.height, FilterRowWork(dstRoiSize.width, kernelSize), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      umbrix_primitives::FilterRow(RowOf(pSrc, srcStep, y) + static_cast<std::ptrdiff_t>(xAnchor), pKernel,
+                                   kernelSize, RowOf(pDst, dstStep, y), dstRoiSize.width);
+    }
+  });
   return ippStsNoErr;
 }
 
@@ -47,9 +58,11 @@ IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst
   const auto* anchored =
       reinterpret_cast<const Ipp32f*>(reinterpret_cast<const unsigned char*>(pSrc) +
                                       static_cast<std::ptrdiff_t>(yAnchor) * srcStep);
-  for (int y = 0; y < dstRoiSize.height; ++y) {
-    umbrix_primitives::FilterColumn(RowOf(anchored, srcStep, y), srcStep, pKernel, kernelSize,
-                                    RowOf(pDst, dstStep, y), dstRoiSize.width);
-  }
+  ForEachRowBand(dstRoiSize.height, FilterRowWork(dstRoiSize.width, kernelSize), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      umbrix_primitives::FilterColumn(RowOf(anchored, srcStep, y), srcStep, pKernel, kernelSize,
+                                      RowOf(pDst, dstStep, y), dstRoiSize.width);
+    }
+  });
   return ippStsNoErr;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/primitives/argument_checks.h"
 #include "platform/primitives/imaging_primitives.h"
+#include "platform/primitives/plane_bands.h"
 #include "platform/primitives/pointwise_kernels.h"
 
 using umbrix_primitives::CheckPlanes;
@@ -20,11 +21,13 @@ IppStatus ippiThreshold_LTValGTVal_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp3
     return ippStsThresholdErr;
   }
   const bool stream = umbrix_primitives::StreamsPay({pDst, dstStep}, {{pSrc, srcStep}}, roiSize);
-  for (int y = 0; y < roiSize.height; ++y) {
-    umbrix_primitives::ThresholdRow(RowOf(pSrc, srcStep, y), RowOf(pDst, dstStep, y),
-                                    static_cast<std::size_t>(roiSize.width), thresholdLT, valueLT, thresholdGT,
-                                    valueGT, stream);
-  }
+  umbrix_primitives::ForEachRowBand(roiSize.height, roiSize.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      umbrix_primitives::ThresholdRow(RowOf(pSrc, srcStep, y), RowOf(pDst, dstStep, y),
+                                      static_cast<std::size_t>(roiSize.width), thresholdLT, valueLT, thresholdGT,
+                                      valueGT, stream);
+    }
+  });
   return ippStsNoErr;
 }
 
