@@ -18,6 +18,7 @@ namespace {
 constexpr int kWarmUps = 2;
 constexpr int kRounds = 13;
 constexpr std::size_t kAlign = 64;
+constexpr std::size_t kWorkingSet = std::size_t{512} << 20;
 
 struct FreeBytes {
   void operator()(char* p) const { std::free(p); }
@@ -33,17 +34,26 @@ Bytes Allocate(std::size_t bytes) {
 
 double PlainCopyBandwidth(std::size_t bytes, int threads) {
   threads = std::max(threads, 1);
-  Bytes src = Allocate(bytes), dst = Allocate(bytes);
-  if (!src || !dst) return 0.0;
-  // Pages faulted in before any copy is timed.
-  std::memset(src.get(), 0x3c, bytes);
-  std::memset(dst.get(), 0, bytes);
+  // Each round copies a different pair, together far more than the caches
+  // hold, as a frame's planes are: a band copied again from cache would
+  // measure the cache, not memory.
+  const std::size_t pairs = std::clamp<std::size_t>(kWorkingSet / (2 * std::max<std::size_t>(bytes, 1)) + 1, 1, 16);
+  std::vector<Bytes> srcs, dsts;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    srcs.push_back(Allocate(bytes));
+    dsts.push_back(Allocate(bytes));
+    if (!srcs.back() || !dsts.back()) return 0.0;
+    // Pages faulted in before any copy is timed.
+    std::memset(srcs.back().get(), 0x3c, bytes);
+    std::memset(dsts.back().get(), 0, bytes);
+  }
 
-  // Band i of the copy, its edges on cache lines.
-  const auto copyBand = [&](int i) {
+  // Band i of round `round`'s copy, its edges on cache lines.
+  const auto copyBand = [&](int i, int round) {
     const auto edge = [&](int k) { return bytes * static_cast<std::size_t>(k) / threads / kAlign * kAlign; };
     const std::size_t begin = edge(i), end = i + 1 == threads ? bytes : edge(i + 1);
-    std::memcpy(dst.get() + begin, src.get() + begin, end - begin);
+    const std::size_t pair = static_cast<std::size_t>(round) % pairs;
+    std::memcpy(dsts[pair].get() + begin, srcs[pair].get() + begin, end - begin);
     benchmark::ClobberMemory();
   };
 
@@ -57,7 +67,7 @@ double PlainCopyBandwidth(std::size_t bytes, int threads) {
       helpers.emplace_back([&, i] {
         for (int round = 1; round <= kRounds; ++round) {
           while (go.load(std::memory_order_acquire) < round) std::this_thread::yield();
-          copyBand(i);
+          copyBand(i, round);
           done.fetch_add(1, std::memory_order_release);
         }
       });
@@ -72,7 +82,7 @@ double PlainCopyBandwidth(std::size_t bytes, int threads) {
   for (int round = 1; round <= kRounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
     go.store(round, std::memory_order_release);
-    copyBand(0);
+    copyBand(0, round);
     while (done.load(std::memory_order_acquire) < (threads - 1) * round) std::this_thread::yield();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (round > kWarmUps) seconds.push_back(s);
