@@ -18,19 +18,18 @@
 namespace umbrix_primitives {
 
 // The least work, in floats of a plain point-wise pass, worth a band of
-// its own: 2^20 (4 MiB), so such a pass splits from 2M pixels up (3840x2160
-// in seven bands; 1920x1080 stays whole). From bench/primitives/bands_bench
-// on the 8-vCPU Zen 5 VM, quiet: a call on all threads costs some 40 us
-// even in one-row bands of a 64x64 plane, and about 100-150 us more than
-// one thread on a 1-2 MP in-cache plane (workers woken on other vCPUs, the
-// plane pulled over from the caller's cache). One thread against one-row
-// bands on all 8, us: copy 1024x1024 85 vs 154, 1920x1080 215 vs 157,
-// 3840x2160 1289 vs 550; MulC in place 1920x1080 124 vs 204, 3840x2160 917
-// vs 343; e^x then ln 1024x512 367 vs 413, 1024x1024 535 vs 355; 5-tap row
-// filter 1024x512 89 vs 148, 1024x1024 182 vs 154, 1920x1080 367 vs 170.
-// So a band must hold some 100 us of one thread's work: passes dearer per
-// pixel weigh their rows up (see the callers).
-constexpr std::int64_t kMinFloatsPerBand = std::int64_t{1} << 20;
+// its own: 2^16 (256 KiB), so a pass splits from 128K pixels up and frame
+// planes are cut into as many bands as the pool allows, which keeps every
+// core busy to the end of the pass. A call on all threads costs some 40 us
+// even in one-row bands of a 64x64 plane (bench/primitives/bands_bench, on
+// the 8-vCPU Zen 5 VM), and on in-cache 1-2 MP planes more than one thread
+// would take; but a frame's planes come from memory, where the split pays
+// much earlier. Whole frames at 8 threads (bench/frame/frame_bench, 8-bit
+// luminosity, medians of 3 alternating runs, ms), limit 2^20 / 2^18 / 2^16:
+// 1920x1080 radius 2 18.7 / 12.1 / 10.5, radius 20 21.4 / 15.5 / 12.6;
+// 3840x2160 radius 2 31.8 / 30.0 / 26.7, radius 20 38.4 / 30.5 / 30.1.
+// Passes dearer per pixel weigh their rows up (see the callers).
+constexpr std::int64_t kMinFloatsPerBand = std::int64_t{1} << 16;
 
 // Overrides kMinFloatsPerBand for later calls, so that tests can band tiny
 // planes and benchmarks can find the limit; 0 or less restores it.
