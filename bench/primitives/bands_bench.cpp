@@ -66,14 +66,16 @@ void Report(benchmark::State& state, IppiSize size, int planesMoved) {
                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_BandsCopy(benchmark::State& state) {
+// A pass from one plane into another.
+template <IppStatus (*kPass)(const Ipp32f*, int, Ipp32f*, int, IppiSize)>
+void BM_BandsOneSource(benchmark::State& state) {
   const Setting setting(state);
   const IppiSize size = SizeOf(state);
   Plane a(size.width, size.height), d(size.width, size.height);
   a.Fill(0.5f);
   d.Fill(0.0f);
   for (auto _ : state) {
-    ippiCopy_32f_C1R(a.data(), a.step(), d.data(), d.step(), size);
+    kPass(a.data(), a.step(), d.data(), d.step(), size);
     benchmark::ClobberMemory();
   }
   Report(state, size, 2);
@@ -124,19 +126,6 @@ void BM_BandsExpLn_I(benchmark::State& state) {
   state.counters["ns/px"] = benchmark::Counter(
       static_cast<double>(state.iterations() * 2 * int64_t{size.width} * size.height),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void BM_BandsLn(benchmark::State& state) {
-  const Setting setting(state);
-  const IppiSize size = SizeOf(state);
-  Plane a(size.width, size.height), d(size.width, size.height);
-  a.Fill(0.5f);
-  d.Fill(0.0f);
-  for (auto _ : state) {
-    ippiLn_32f_C1R(a.data(), a.step(), d.data(), d.step(), size);
-    benchmark::ClobberMemory();
-  }
-  Report(state, size, 2);
 }
 
 void BM_BandsColorTwist(benchmark::State& state) {
@@ -210,13 +199,13 @@ void Frame(benchmark::internal::Benchmark* b) {
   b->ArgNames({"w", "h", "threads", "minFloats"})->UseRealTime()->MinTime(0.2);
 }
 
-BENCHMARK(BM_BandsCopy)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_BandsOneSource, ippiCopy_32f_C1R)->Apply(Sizes);
 BENCHMARK(BM_BandsMulC_I)->Apply(Sizes);
 BENCHMARK(BM_BandsExpLn_I)->Apply(Sizes);
 BENCHMARK(BM_BandsFilterRow)->Apply(Sizes);
 BENCHMARK(BM_BandsFilterColumn)->Apply(Frame);
 BENCHMARK(BM_BandsAdd)->Apply(Frame);
-BENCHMARK(BM_BandsLn)->Apply(Frame);
+BENCHMARK_TEMPLATE(BM_BandsOneSource, ippiLn_32f_C1R)->Apply(Frame);
 BENCHMARK(BM_BandsColorTwist)->Apply(Frame);
 
 }  // namespace

@@ -44,32 +44,29 @@ std::uint32_t Mix(int x, int y, int c, std::uint32_t salt) {
   return h;
 }
 
-// Channel c (alpha 0, red 1, green 2, blue 3) of input pixel (x, y), exact in
-// the format's own units.
-float InputChannel(PF_PixelFormat format, int x, int y, int c) {
-  const std::uint32_t h = Mix(x, y, c, 0x1234u);
+// A value for channel c (alpha 0, red 1, green 2, blue 3) of pixel (x, y)
+// from its own hash, exact in the format's own units: whole numbers in range
+// for the integer formats, so that a stored value is the number itself.
+float Channel(PF_PixelFormat format, int x, int y, int c, std::uint32_t seed, float floatStep, float floatLow) {
+  const std::uint32_t h = Mix(x, y, c, seed);
   switch (format) {
     case PF_PixelFormat_ARGB32:
       return static_cast<float>(h & 0xFF);
     case PF_PixelFormat_ARGB64:
       return static_cast<float>(h & 0xFFFF);
     default:
-      return static_cast<float>(h & 0xFFFFFF) / 4096.0f - 2048.0f;
+      return static_cast<float>(h & 0xFFFFFF) / floatStep + floatLow;
   }
 }
 
-// What the planes hold before the write-back: whole numbers in range for the
-// integer formats, so that the stored value is the number itself.
+// What the input world holds.
+float InputChannel(PF_PixelFormat format, int x, int y, int c) {
+  return Channel(format, x, y, c, 0x1234u, 4096.0f, -2048.0f);
+}
+
+// What the planes hold before the write-back.
 float WrittenChannel(PF_PixelFormat format, int x, int y, int c) {
-  const std::uint32_t h = Mix(x, y, c, 0xBEEFu);
-  switch (format) {
-    case PF_PixelFormat_ARGB32:
-      return static_cast<float>(h & 0xFF);
-    case PF_PixelFormat_ARGB64:
-      return static_cast<float>(h & 0xFFFF);
-    default:
-      return static_cast<float>(h & 0xFFFFFF) / 1024.0f - 8000.0f;
-  }
+  return Channel(format, x, y, c, 0xBEEFu, 1024.0f, -8000.0f);
 }
 
 void SetPixel(World& world, int x, int y, const float channel[4]) {
