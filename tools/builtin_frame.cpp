@@ -4,10 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/primitives/parallel.h"
+
 namespace umbrix_tool {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// Fewer pixels than this are drawn faster than a worker wakes.
+constexpr int64_t kMinPixelsPerBand = 64 * 1024;
 
 // Deterministic noise in -0.5..0.5 from integer coordinates.
 float Hash(uint32_t x, uint32_t y) {
@@ -113,25 +117,32 @@ void TextureRow(const Columns& c, float t, uint32_t y, int32_t width, float* out
 
 // Drawn a row at a time in floats and stored straight into the frame's own
 // format: a whole float frame first would be four times the fresh memory.
+// Rows depend on nothing but their own index, so bands of them are drawn on
+// the primitives' worker pool, each into its own row buffer.
 Frame MakeBuiltinFrame(int32_t width, int32_t height, Depth depth) {
   Frame f = MakeFrame(width, height, depth, false);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const Columns columns(width, aspect);
   const size_t rowChannels = 4 * static_cast<size_t>(width);
-  std::vector<float> row(rowChannels);
-  for (size_t k = 0; k < rowChannels; k += 4) row[k] = 1.0f;
-  for (int32_t y = 0; y < height; ++y) {
-    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-    const uint32_t uy = static_cast<uint32_t>(y);
-    if (v < 0.25f) {
-      ColourRow(columns, v / 0.25f, width, row.data());
-    } else if (v < 0.75f) {
-      ToneRow(columns, (v - 0.25f) / 0.5f, uy, width, row.data());
-    } else {
-      TextureRow(columns, (v - 0.75f) / 0.25f, uy, width, row.data());
+  std::vector<float> callerRow(rowChannels);
+  const auto drawRows = [&](int64_t begin, int64_t end, void* workArea) {
+    float* row = workArea != nullptr ? static_cast<float*>(workArea) : callerRow.data();
+    for (size_t k = 0; k < rowChannels; k += 4) row[k] = 1.0f;
+    for (int64_t y = begin; y < end; ++y) {
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+      const uint32_t uy = static_cast<uint32_t>(y);
+      if (v < 0.25f) {
+        ColourRow(columns, v / 0.25f, width, row);
+      } else if (v < 0.75f) {
+        ToneRow(columns, (v - 0.25f) / 0.5f, uy, width, row);
+      } else {
+        TextureRow(columns, (v - 0.75f) / 0.25f, uy, width, row);
+      }
+      StoreUnitChannels(row, rowChannels, f, rowChannels * static_cast<size_t>(y));
     }
-    StoreUnitChannels(row.data(), rowChannels, f, rowChannels * static_cast<size_t>(y));
-  }
+  };
+  const int64_t minRows = std::max<int64_t>(1, kMinPixelsPerBand / std::max<int32_t>(width, 1));
+  umbrix_primitives::ParallelFor(umbrix_primitives::Split{height, minRows, 0, rowChannels * sizeof(float)}, drawRows);
   return f;
 }
 
