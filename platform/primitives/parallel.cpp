@@ -1,6 +1,8 @@
 // The worker pool behind RunBands. Workers sleep on a condition variable
-// between calls; bands are handed out under the pool's lock, so a worker
-// that wakes late only ever joins the call that is current.
+// between calls; the first ones awake take the call's slots. Bands are
+// handed out by a ticket that carries the call's generation, not under the
+// lock, so the caller and the workers never queue for it while they work,
+// and a worker that wakes late only ever joins the current call.
 #include "platform/primitives/parallel.h"
 
 #include <sched.h>
@@ -100,13 +102,23 @@ class Pool {
     if (!Provide(helpers, areaBytes)) {
       return false;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    job_ = Job{body, context, count, bands, helpers, 0, 0};
-    ++generation_;
+    const Job job{body, context, count, bands, helpers};
+    std::uint32_t generation = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = job;
+      slotsTaken_ = 0;
+      generation = static_cast<std::uint32_t>(++generation_);
+      done_.store(0, std::memory_order_relaxed);
+      ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
+    }
+    // Woken outside the lock, so that none of them wakes only to wait for it.
     wake_.notify_all();
-    RunBandsOf(/*worker=*/-1, lock);
-    finished_.wait(lock, [this] { return job_.done == job_.bands; });
-    job_ = Job{};
+    RunBandsOf(/*slot=*/-1, generation, job);
+    if (done_.load(std::memory_order_acquire) != bands) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      finished_.wait(lock, [this, bands] { return done_.load(std::memory_order_acquire) == bands; });
+    }
     return true;
   }
 
@@ -116,9 +128,7 @@ class Pool {
     const void* context = nullptr;
     std::int64_t count = 0;
     std::int64_t bands = 0;
-    int helpers = 0;  // workers 0 .. helpers-1 take part
-    std::int64_t next = 0;
-    std::int64_t done = 0;
+    int helpers = 0;  // workers that take part, in slots 0 .. helpers-1
   };
 
   // Workers and their areas, made on the calling thread before the call is
@@ -127,8 +137,7 @@ class Pool {
     try {
       while (static_cast<int>(workers_.size()) < helpers) {
         areas_.emplace_back();
-        const int index = static_cast<int>(workers_.size());
-        workers_.emplace_back([this, index] { WorkerLoop(index); });
+        workers_.emplace_back([this] { WorkerLoop(); });
       }
     } catch (const std::system_error&) {
       return false;
@@ -154,52 +163,71 @@ class Pool {
     return true;
   }
 
-  // Takes bands of the current call until none is left; worker -1 is the
-  // calling thread. Entered and left with the lock held.
-  void RunBandsOf(int worker, std::unique_lock<std::mutex>& lock) {
-    const std::uint64_t generation = generation_;
-    const Job job = job_;
-    while (generation_ == generation && job_.next < job_.bands) {
-      const std::int64_t band = job_.next++;
+  // Takes bands of call `generation` until none is left; slot -1 is the
+  // calling thread, slots from 0 the workers that joined the call. Bands are claimed from a ticket that carries the call's
+  // generation beside the next band, so a worker that wakes late can only
+  // find the current call's bands, or none.
+  void RunBandsOf(int slot, std::uint32_t generation, const Job& job) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+    for (;;) {
+      if (static_cast<std::uint32_t>(ticket >> 32) != generation ||
+          static_cast<std::int64_t>(ticket & 0xffffffffu) >= job.bands) {
+        return;
+      }
+      if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) {
+        continue;
+      }
+      const std::int64_t band = static_cast<std::int64_t>(ticket & 0xffffffffu);
       // Read only now: no area changes while a call has bands out.
-      void* area = worker < 0 ? nullptr : areas_[static_cast<std::size_t>(worker)].data;
-      lock.unlock();
+      void* area = slot < 0 ? nullptr : areas_[static_cast<std::size_t>(slot)].data;
       const std::int64_t begin = band * job.count / job.bands;
       const std::int64_t end = (band + 1) * job.count / job.bands;
       tInsideBand = true;
       job.body(job.context, begin, end, area);
       tInsideBand = false;
-      lock.lock();
-      if (++job_.done == job_.bands) {
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == job.bands) {
+        // Under the lock, so the caller cannot miss it between its test and its wait.
+        std::lock_guard<std::mutex> lock(mutex_);
         finished_.notify_one();
       }
+      ticket = ticket_.load(std::memory_order_acquire);
     }
   }
 
-  void WorkerLoop(int index) {
+  void WorkerLoop() {
     std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) {
-        return;
+      Job job;
+      int slot = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) {
+          return;
+        }
+        seen = generation_;
+        if (slotsTaken_ >= job_.helpers) {
+          continue;
+        }
+        slot = slotsTaken_++;
+        job = job_;
       }
-      seen = generation_;
-      if (index < job_.helpers) {
-        RunBandsOf(index, lock);
-      }
+      RunBandsOf(slot, static_cast<std::uint32_t>(seen), job);
     }
   }
 
   std::mutex holder_;  // held by the one call that uses the workers
-  std::mutex mutex_;   // guards everything below
+  std::mutex mutex_;   // guards job_, slotsTaken_, generation_ and stopping_
   std::condition_variable wake_;
   std::condition_variable finished_;
-  std::vector<std::thread> workers_;
-  std::vector<WorkArea> areas_;
+  std::vector<std::thread> workers_;  // grown by the holder only
+  std::vector<WorkArea> areas_;       // likewise, while no call has bands out
   Job job_;
+  int slotsTaken_ = 0;
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
+  std::atomic<std::uint64_t> ticket_{0};  // generation << 32 | next band
+  std::atomic<std::int64_t> done_{0};     // bands of the current call finished
 };
 
 Pool& ThePool() {
