@@ -32,13 +32,13 @@ Bytes Chunk(const std::string& type, const Bytes& data, bool goodCrc = true) {
 
 // An 8-bit RGB picture of 6x2 with the given chunks placed after the header.
 Bytes PictureWith(const std::vector<Bytes>& extra) {
-  umbrix_test::PngSpec spec{6, 2, 8, PNG_COLOR_TYPE_RGB, {}};
+  umbrix_test::PngSpec picture{6, 2, 8, PNG_COLOR_TYPE_RGB, {}};
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 6; ++x) {
-      for (int c = 0; c < 3; ++c) spec.rows.push_back(static_cast<unsigned char>(40 * x + 17 * c + 90 * y));
+      for (int c = 0; c < 3; ++c) picture.rows.push_back(static_cast<unsigned char>(40 * x + 17 * c + 90 * y));
     }
   }
-  Bytes png = umbrix_test::EncodeRawPng(spec);
+  Bytes png = umbrix_test::EncodeRawPng(picture);
   const size_t afterHeader = umbrix_test::FindChunk(png, "IHDR") + 8 + 13 + 4;
   for (auto it = extra.rbegin(); it != extra.rend(); ++it) png.insert(png.begin() + afterHeader, it->begin(), it->end());
   return png;
