@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/primitives/parallel.h"
+#include "platform/primitives/plane_bands.h"
 #include "render/PixelAddresses.h"
 #include "render/PixelRows.h"
 #include "render/UmbrixEffect.h"
@@ -49,18 +49,13 @@ IppiSize CommonArea(IppiSize size, const PF_EffectWorld& world) {
   return {std::min(size.width, world.width), std::min(size.height, world.height)};
 }
 
-// Bands of whole rows over the pool. A band of fewer pixels than this costs
-// more to hand to a worker than to convert here.
-constexpr std::int64_t kPixelsPerBand = 16384;
-
+// Bands of whole rows over the pool. A row weighs as a plain pass over four
+// floats a pixel: three planes and the pixel record, read or written.
 template <class Body>
 void ForRowBands(IppiSize area, const Body& body) {
   if (area.width <= 0 || area.height <= 0) return;
-  umbrix_primitives::Split split;
-  split.count = area.height;
-  split.minPerBand = (kPixelsPerBand + area.width - 1) / area.width;
-  umbrix_primitives::ParallelFor(split, [&](std::int64_t begin, std::int64_t end, void*) {
-    for (std::int64_t y = begin; y < end; ++y) body(y);
+  umbrix_primitives::ForEachRowBand(area.height, std::int64_t{4} * area.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) body(y);
   });
 }
 

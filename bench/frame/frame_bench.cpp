@@ -89,36 +89,6 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Bytes read plus bytes written per second by the primitives' copy of one
-// 3840x2160 plane: the memory bandwidth a whole-plane step can hope for.
-double MeasureCopyBandwidth() {
-  const int w = 3840, h = 2160;
-  int srcStep = 0, dstStep = 0;
-  Ipp32f* src = ippiMalloc_32f_C1(w, h, &srcStep);
-  Ipp32f* dst = ippiMalloc_32f_C1(w, h, &dstStep);
-  if (src == nullptr || dst == nullptr) {
-    ippiFree(src);
-    ippiFree(dst);
-    return 0.0;
-  }
-  std::memset(src, 0x3c, static_cast<size_t>(srcStep) * h);
-  std::vector<double> seconds;
-  for (int i = 0; i < 13; ++i) {
-    const auto start = Clock::now();
-    ippiCopy_32f_C1R(src, srcStep, dst, dstStep, {w, h});
-    benchmark::ClobberMemory();
-    if (i >= 2) seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  ippiFree(src);
-  ippiFree(dst);
-  return 2.0 * w * h * sizeof(Ipp32f) / Median(seconds);
-}
-
-double CopyBandwidth() {
-  static const double bandwidth = MeasureCopyBandwidth();
-  return bandwidth;
-}
-
 // A plain copy of one 3840x2160 plane's bytes over `threads` threads, once
 // per count in a run.
 double PlainCopyBandwidthAt(int threads) {
@@ -404,7 +374,6 @@ void BM_CopyYardstick(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * 2 * int64_t{w} * h * 4);
-    state.counters["first_measure_GB/s"] = CopyBandwidth() / kGB;
   }
   ippiFree(src);
   ippiFree(dst);
