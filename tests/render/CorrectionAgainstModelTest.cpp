@@ -9,157 +9,21 @@
 #include <iomanip>
 #include <string>
 
-#include "CorrectionModel.h"
 #include "RenderHarness.h"
+#include "tests/model/CorrectionModel.h"
+#include "tests/model/ModelFrames.h"
 
 namespace {
 
 using hostsim::World;
+using model_frames::FrameAgrees;
+using model_frames::Format;
+using model_frames::kFormats;
+using model_frames::kHeight;
+using model_frames::kPatterns;
+using model_frames::kWidth;
+using model_frames::Pattern;
 using render_testing::RenderCorrected;
-
-// The render rounds every step to float; the model does not. In units of full
-// scale: normalising, the two colour twists, e^x and ln x, the scale-back and
-// the mix each leave a few parts in 1e7; the blur's float weights and sums
-// move G by up to a few 1e-7, of which at most 0.6 reaches C (|dC/dG| peaks
-// near 0.51). Over these frames the float render strays from the model by at
-// most 2.3e-7. Allow 1e-6 of full scale: 2.6e-4 of an 8-bit code, 0.033 of a
-// 16-bit code. Where the clamp acts, everything before it is gone and only
-// the mix's roundings (and k rounded to float) are left: a few units in the
-// last place of full scale.
-constexpr double kBeforeClamp = 1e-6;
-constexpr double kAfterClamp = 4.0 * 0x1p-24;
-
-struct Format {
-  const char* name;
-  PF_PixelFormat code;
-  double fullScale;
-};
-const Format kFormats[] = {
-    {"8-bit", PF_PixelFormat_ARGB32, 255.0},
-    {"16-bit", PF_PixelFormat_ARGB64, 32768.0},
-    {"float", PF_PixelFormat_ARGB128, 1.0},
-};
-
-constexpr int kWidth = 64, kHeight = 6;
-
-// Normalised colours; each frame is wide enough that radius 20's 121 taps
-// reach content a narrower kernel would not.
-struct Rgb {
-  double r, g, b;
-};
-
-Rgb Edge(int x, int y) {
-  // Dark on the left, bright on the right, each drifting down the rows.
-  return x < 23 ? Rgb{0.12 + 0.01 * y, 0.3, 0.2 + 0.02 * y} : Rgb{0.8, 0.62 - 0.015 * y, 0.93};
-}
-
-Rgb Ramp(int x, int y) { return {x / 63.0, 0.9 * (63 - x) / 63.0, 0.5 + 0.4 * std::sin(x / 7.0 + y)}; }
-
-// Saturated colours between black blocks, which keep their neighbourhoods
-// dark: in luminosity mode the brightened luma drives a channel past full
-// scale, where the clamp acts.
-Rgb Saturated(int x, int y) {
-  static const Rgb colours[] = {
-      {1, 0, 0}, {0, 0, 0}, {40 / 255.0, 200 / 255.0, 90 / 255.0},
-      {0, 0, 1}, {0, 0, 0}, {250 / 255.0, 30 / 255.0, 220 / 255.0},
-      {0, 1, 0}, {1, 0, 1}, {0, 0, 0},
-      {1, 1, 0},
-  };
-  return colours[(x / 6 + 3 * y) % 10];
-}
-
-struct Pattern {
-  const char* name;
-  Rgb (*colour)(int x, int y);
-};
-const Pattern kPatterns[] = {{"edge", Edge}, {"ramp", Ramp}, {"saturated", Saturated}};
-
-// The pattern stored in a world of the format, and what was stored, in the
-// format's units, as the model's input.
-correction_model::Planes Paint(World& world, const Pattern& pattern, double fullScale) {
-  correction_model::Planes stored(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const Rgb c = pattern.colour(x, y);
-      const double rgb[3] = {c.r, c.g, c.b};
-      double units[3];
-      for (int i = 0; i < 3; ++i) {
-        units[i] =
-            world.Format() == PF_PixelFormat_ARGB128 ? static_cast<float>(rgb[i]) : std::round(rgb[i] * fullScale);
-        stored.At(i, x, y) = units[i];
-      }
-      switch (world.Format()) {
-        case PF_PixelFormat_ARGB32:
-          world.Set8(
-              x, y,
-              {77, static_cast<A_u_char>(units[0]), static_cast<A_u_char>(units[1]), static_cast<A_u_char>(units[2])});
-          break;
-        case PF_PixelFormat_ARGB64:
-          world.Set16(x, y,
-                      {77, static_cast<A_u_short>(units[0]), static_cast<A_u_short>(units[1]),
-                       static_cast<A_u_short>(units[2])});
-          break;
-        default:
-          world.SetFloat(
-              x, y, {0.5f, static_cast<float>(units[0]), static_cast<float>(units[1]), static_cast<float>(units[2])});
-      }
-    }
-  return stored;
-}
-
-double Written(const World& world, int c, int x, int y) {
-  switch (world.Format()) {
-    case PF_PixelFormat_ARGB32: {
-      const PF_Pixel8 p = world.Get8(x, y);
-      return c == 0 ? p.red : c == 1 ? p.green : p.blue;
-    }
-    case PF_PixelFormat_ARGB64: {
-      const PF_Pixel16 p = world.Get16(x, y);
-      return c == 0 ? p.red : c == 1 ? p.green : p.blue;
-    }
-    default: {
-      const PF_PixelFloat p = world.GetFloat(x, y);
-      return c == 0 ? p.red : c == 1 ? p.green : p.blue;
-    }
-  }
-}
-
-// The model's sample against what the render wrote. Integer formats: the
-// truncated model value exactly, or one code either side where the model lies
-// within `slack` codes of a whole number, so that rounding can tip it. Float:
-// within `slack`.
-::testing::AssertionResult Agrees(double written, double model, double slack, bool integer) {
-  if (integer) {
-    const double nearest = std::round(model);
-    const bool tippable = std::fabs(model - nearest) <= slack;
-    if (written == std::trunc(model) || (tippable && (written == nearest || written == nearest - 1.0)))
-      return ::testing::AssertionSuccess();
-  } else if (std::fabs(written - model) <= slack) {
-    return ::testing::AssertionSuccess();
-  }
-  char text[96];
-  std::snprintf(text, sizeof text, "wrote %.9g, model %.9g (slack %.3g)", written, model, slack);
-  return ::testing::AssertionFailure() << text;
-}
-
-// Every sample of the written frame against the model; reports how many
-// disagree and the first of them.
-::testing::AssertionResult FrameAgrees(const World& output, const correction_model::Result& model, double fs) {
-  const bool integer = output.Format() != PF_PixelFormat_ARGB128;
-  int wrong = 0;
-  ::testing::AssertionResult first = ::testing::AssertionSuccess();
-  for (int c = 0; c < 3; ++c)
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const double before = model.beforeClamp.At(c, x, y);
-        const bool clamps = before > fs * (1.0 + kBeforeClamp) || before < -fs * kBeforeClamp;
-        const double slack = fs * (clamps ? kAfterClamp : kBeforeClamp);
-        ::testing::AssertionResult agrees = Agrees(Written(output, c, x, y), model.output.At(c, x, y), slack, integer);
-        if (!agrees && wrong++ == 0) first = agrees << " in channel " << c << " at (" << x << ", " << y << ")";
-      }
-  if (wrong == 0) return first;
-  return ::testing::AssertionFailure() << wrong << " samples differ, first: " << first.message();
-}
 
 TEST(CorrectionAgainstModel, FramesWithNeighbourhoodsInEveryFormatAndMode) {
   hostsim::Host host(&render_testing::IdleEntry);
@@ -175,13 +39,15 @@ TEST(CorrectionAgainstModel, FramesWithNeighbourhoodsInEveryFormatAndMode) {
                                         << threshold << " level " << level)
                       .GetString();
               World input(kWidth, kHeight, format.code), output(kWidth, kHeight, format.code);
-              const correction_model::Planes stored = Paint(input, pattern, format.fullScale);
+              const correction_model::Planes stored = model_frames::Paint(input, pattern, format.fullScale);
               ASSERT_EQ(RenderCorrected(host, input, output, {sigma, threshold, luminosity, level}), PF_Err_NONE)
                   << what;
 
               const double fs = format.fullScale;
+              // The intensity as the record holds it.
+              const float k = static_cast<float>(level / 100.0);
               const correction_model::Result model =
-                  correction_model::Correct(stored, {fs, sigma, threshold, luminosity, level / 100.0});
+                  correction_model::Correct(stored, {fs, sigma, threshold, luminosity, k});
               // A sample at the threshold takes the mask t, which the model's
               // doubles and the render's floats could place on either side.
               ASSERT_GT(model.closestToThreshold, 1e-4) << what;
@@ -189,7 +55,7 @@ TEST(CorrectionAgainstModel, FramesWithNeighbourhoodsInEveryFormatAndMode) {
 
               // The saturated frame brightened in luminosity mode passes full
               // scale, so the clamp is measured where it acts.
-              if (luminosity && threshold == 0.0f && pattern.colour == Saturated) {
+              if (luminosity && threshold == 0.0f && pattern.colour == model_frames::Saturated) {
                 const auto& over = model.beforeClamp.samples;
                 int clamped = 0;
                 for (const auto& plane : over)
@@ -218,6 +84,37 @@ TEST(CorrectionAgainstModel, ModelGivesTheWorkedValues) {
   EXPECT_EQ(correction_model::KernelSize(1.0), 7);
   EXPECT_EQ(correction_model::KernelSize(2.0), 13);
   EXPECT_EQ(correction_model::KernelSize(20.0), 121);
+  // 3σ is 7 in float, just below 7 in double.
+  EXPECT_EQ(correction_model::KernelSize(2.3333333f), 15);
+}
+
+// The measure itself: the codes it takes for a model value, by the band that
+// ModelFrames.h describes (8-bit slack 2.55e-4 of a code here).
+TEST(CorrectionAgainstModel, AWholeModelCodeIsMetExactlyAndOnlyTheBandMayTip) {
+  struct Case {
+    double written, model;
+    bool integer, agrees;
+  };
+  constexpr double kSlack = 2.55e-4;
+  const Case cases[] = {
+      {255, 255.0, true, true},
+      {254, 255.0, true, false},  // on a code: nothing to tip
+      {254, 255.0 - 0x1p-45, true, false},  // a double's rounding off the code
+      {0, 0.0, true, true},
+      {254, 254.9999, true, true},  // inside the band, either side
+      {255, 254.9999, true, true},
+      {253, 254.9999, true, false},
+      {200, 200.0001, true, true},
+      {199, 200.0001, true, true},
+      {254, 254.99, true, true},  // outside it: the truncation only
+      {255, 254.99, true, false},
+      {119, 120.01, true, false},
+      {0.5, 0.5 + 2e-4, false, true},
+      {0.5, 0.5 - 3e-4, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bool(model_frames::Agrees(c.written, c.model, kSlack, c.integer)), c.agrees)
+        << "wrote " << c.written << ", model " << std::setprecision(17) << c.model;
 }
 
 // At threshold 1 nothing below white is corrected; the colour only passes

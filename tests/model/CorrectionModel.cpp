@@ -27,7 +27,7 @@ using Plane = std::vector<double>;
 // Separable Gaussian with K taps weighted exp(-j²/2σ²) and normalised over
 // the K taps; samples beyond the edges repeat the edge sample.
 Plane Blur(const Plane& p, int width, int height, double sigma) {
-  const int radius = (KernelSize(sigma) - 1) / 2;
+  const int radius = (KernelSize(static_cast<float>(sigma)) - 1) / 2;
   std::vector<double> w(static_cast<size_t>(radius) + 1);
   double sum = 0.0;
   for (int j = -radius; j <= radius; ++j) sum += std::exp(-double(j) * j / (2.0 * sigma * sigma));
@@ -70,7 +70,10 @@ Planes::Planes(int w, int h) : width(w), height(h) {
   for (auto& plane : samples) plane.assign(static_cast<size_t>(w) * h, 0.0);
 }
 
-int KernelSize(double sigma) { return 2 * static_cast<int>(std::trunc(3.0 * sigma)) + 1; }
+int KernelSize(float sigma) {
+  const float product = 3.0f * sigma;
+  return 2 * static_cast<int>(product) + 1;
+}
 
 Result Correct(const Planes& input, const Settings& s) {
   const int width = input.width, height = input.height;

@@ -38,7 +38,9 @@ struct Result {
 
 Result Correct(const Planes& input, const Settings& settings);
 
-// Kernel size of the blur: 2·trunc(3σ) + 1 taps.
-int KernelSize(double sigma);
+// Kernel size of the blur: 2·trunc(3σ) + 1 taps, 3σ rounded to float as the
+// render forms it, so a σ such as 7/3 takes 15 taps where doubles give 13.
+// For the σ the frames use (positive, well inside int's range).
+int KernelSize(float sigma);
 
 }  // namespace correction_model
