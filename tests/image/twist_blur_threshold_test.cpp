@@ -147,6 +147,15 @@ TEST(GaussianKernelSizeTest, TruncatesThreeSigmaInSinglePrecisionAndWrapsLikeThi
       {2.0f, 13},
       {20.0f, 121},
       {1.0f / 3.0f, 3},  // 3 * fl(1/3) rounds to just above 1
+      // fl(n/3) lies below n/3, and 3 * fl(n/3) rounds up to n in float but
+      // stays below n in double, which would give two taps fewer.
+      {5.0f / 3.0f, 11},
+      {7.0f / 3.0f, 15},
+      {20.0f / 3.0f, 41},
+      {59.0f / 3.0f, 119},
+      {3.6666665f, 23},  // the float below 11/3: 3 sigma rounds up to 11
+      {2.5f, 15},
+      {7.3f, 43},
       {0.3f, 1},
       {0.0f, 1},
       {-1.0f, -5},  // truncation toward zero
@@ -175,7 +184,8 @@ TEST_F(GaussianBlurTest, ImpulseResponseIsTheNormalisedKernelOfTheSigmasSize) {
     float sigma;
     int radius;
   };
-  Case const cases[] = {{0.5f, 1}, {1.0f, 3}, {2.0f, 6}, {20.0f, 60}};
+  // 7/3: 3 sigma is 7 only once rounded to float.
+  Case const cases[] = {{0.5f, 1}, {1.0f, 3}, {2.0f, 6}, {7.0f / 3.0f, 7}, {20.0f, 60}};
   int const width = 125, centre = 62;
   LxImage source({width, 1}, 1);
   Fill(source, [&](int, int x, int) { return x == centre ? 1.0f : 0.0f; });
