@@ -28,9 +28,16 @@ struct Case {
 // swap of two of them changes the frame; both modes at several values of
 // each. Levels 4, 9 and 48 are avoided (ModelFrames.h).
 const Case kCases[] = {
-    {1.0, 0.0, 100, true},    {2.5, 0.45, 75, false},  {2.5, 0.0, 60, true},  {7.3, 0.0, 100, false},
-    {7.3, 0.35, 30, true},    {7.0 / 3.0, 0.0, 100, true}, {7.0 / 3.0, 0.55, 85, false}, {20.0, 0.55, 100, true},
-    {20.0, 0.25, 60, false},  {2.0, 0.65, 0, false},
+    {1.0, 0.0, 85, true},
+    {2.5, 0.45, 75, false},
+    {2.5, 0.0, 60, true},
+    {7.3, 0.0, 100, false},
+    {7.3, 0.35, 30, true},
+    {7.0 / 3.0, 0.0, 100, true},
+    {7.0 / 3.0, 0.55, 85, false},
+    {20.0, 0.55, 100, true},
+    {20.0, 0.25, 60, false},
+    {2.0, 0.65, 0, false},
 };
 
 TEST(ParameterRoad, EveryParameterReachesThePixelsAsTheHostSetIt) {
@@ -38,10 +45,11 @@ TEST(ParameterRoad, EveryParameterReachesThePixelsAsTheHostSetIt) {
   for (const Format& format : model_frames::kFormats)
     for (const Pattern& pattern : model_frames::kPatterns)
       for (const Case& c : kCases) {
-        const std::string what = (::testing::Message() << std::setprecision(9) << format.name << " " << pattern.name
-                                                       << " radius " << c.radius << " threshold " << c.threshold
-                                                       << " level " << c.level << (c.luminosity ? " luma" : " channels"))
-                                     .GetString();
+        const std::string what =
+            (::testing::Message() << std::setprecision(9) << format.name << " " << pattern.name << " radius "
+                                  << c.radius << " threshold " << c.threshold << " level " << c.level
+                                  << (c.luminosity ? " luma" : " channels"))
+                .GetString();
         World input(model_frames::kWidth, model_frames::kHeight, format.code);
         World output(model_frames::kWidth, model_frames::kHeight, format.code);
         const correction_model::Planes stored = model_frames::Paint(input, pattern, format.fullScale);
