@@ -19,10 +19,6 @@
 #include "tests/threads/scoped_environment.h"
 #include "tests/tools/run_program.h"
 
-// Without this ThreadSanitizer ends a forked child as soon as it starts a
-// thread, which is what the child here must be able to do.
-extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
-
 namespace {
 
 using umbrix_threads_test::ModuleFrame;
@@ -51,19 +47,36 @@ int WaitForChild(pid_t pid, int seconds) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : kHung;
 }
 
+enum class ChildExit {
+  // exit(), so that the module's and the process's clean-up run too.
+  Normal,
+  // _exit(): a frame that another thread of the parent had in flight at the
+  // fork is lost in the child, and leak checking at exit would report what
+  // that frame had allocated.
+  Immediate,
+};
+
 // In a forked child: renders the frame on the child's own pool, unloads
-// what `host` holds, and exits through exit(), so that the module's and the
-// process's clean-up run too. Status 0 when the frame matched `want`.
+// what `host` holds, and exits. Status 0 when the frame matched `want`.
 [[noreturn]] void RenderInChildAndExit(std::unique_ptr<hostsim::Host> host, ModuleFrame& frame,
-                                       const std::vector<std::uint8_t>& want) {
+                                       const std::vector<std::uint8_t>& want, ChildExit how) {
   if (!host) host = std::make_unique<hostsim::Host>(std::string(UMBRIX_EFFECT_MODULE));
   const bool same = frame.Render(*host) == want;
   host.reset();
+  if (how == ChildExit::Immediate) _exit(same ? 0 : 1);
   std::exit(same ? 0 : 1);
 }
 
 class GuestProcess : public ::testing::Test {
  protected:
+  void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // Its runtime takes a thread that the child of a multi-threaded fork
+    // starts for one of the parent's, and stops the child.
+    GTEST_SKIP() << "ThreadSanitizer does not support threads started after a multi-threaded fork";
+#endif
+  }
+
   // A pool of four even on a machine with fewer cores; read when the module loads.
   ScopedEnvironment threads_{"UMBRIX_THREADS", "4"};
   ModuleFrame frame_;
@@ -79,7 +92,7 @@ TEST_F(GuestProcess, ChildForkedStraightAfterAFrameRendersAndExits) {
     ASSERT_TRUE(frame_.Render(*host) == first);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) RenderInChildAndExit(std::move(host), frame_, first);
+    if (pid == 0) RenderInChildAndExit(std::move(host), frame_, first, ChildExit::Normal);
     ASSERT_EQ(WaitForChild(pid, kChildSeconds), 0) << "the child failed, crashed or hung (-1)";
   }
   // The parent's pool goes on as before.
@@ -104,7 +117,7 @@ TEST_F(GuestProcess, ChildForkedWhileAnotherThreadRendersRendersAndExits) {
     const int before = frames.load();
     while (frames.load() == before) std::this_thread::yield();
     const pid_t pid = fork();
-    if (pid == 0) RenderInChildAndExit(nullptr, frame_, first);
+    if (pid == 0) RenderInChildAndExit(nullptr, frame_, first, ChildExit::Immediate);
     if (pid < 0 || WaitForChild(pid, kChildSeconds) != 0) {
       stop.store(true);
       busy.join();
