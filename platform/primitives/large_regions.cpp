@@ -1,11 +1,13 @@
 #include "platform/primitives/large_regions.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/primitives/asan_poison.h"
 
@@ -39,26 +41,45 @@ struct Retained {
   }
 };
 
+// Plain data that is never destroyed, so that a late call from a host's
+// own exit-time clean-up still finds the lock and the list.
 std::mutex gMutex;
-// What the kept list still holds goes back to the C library when the module
-// is unloaded, so a host that loads it again and again loses nothing.
-struct KeptList : Retained {
-  ~KeptList();
-};
-KeptList gRetained;
+static_assert(std::is_trivially_destructible<std::mutex>::value, "the lock outlives the module's clean-up");
+Retained gRetained;
 std::size_t gRetainedBytes = 0;
 std::size_t gLargeInUse = 0;
 std::size_t gLargeInUseMost = 0;
+// Set by the clean-up: from then on a released region goes straight back
+// to the C library.
+bool gClosed = false;
 
 void FreeRegion(Region r) {
   ASAN_UNPOISON_MEMORY_REGION(r.start, r.capacity);
   std::free(r.start);
 }
 
-KeptList::~KeptList() {
-  for (std::size_t i = 0; i < count; ++i) FreeRegion(regions[i]);
-  count = 0;
-}
+// What the kept list still holds goes back to the C library when the module
+// is unloaded or the process exits, so a host that loads it again and again
+// loses nothing. Around a fork the list's lock is held, so that the child
+// never starts with it taken by a thread it does not have.
+struct KeptListLifetime {
+  KeptListLifetime() {
+    pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); }, [] { gMutex.unlock(); });
+  }
+  ~KeptListLifetime() {
+    Retained kept;
+    {
+      std::lock_guard<std::mutex> lock(gMutex);
+      gClosed = true;
+      kept = gRetained;
+      gRetained.count = 0;
+      gRetainedBytes = 0;
+    }
+    for (std::size_t i = 0; i < kept.count; ++i) FreeRegion(kept.regions[i]);
+  }
+  KeptListLifetime(const KeptListLifetime&) = delete;
+  KeptListLifetime& operator=(const KeptListLifetime&) = delete;
+} gKeptListLifetime;
 
 // Under AddressSanitizer only the bytes asked for are addressable, so an
 // overrun into the rest of a rounded or reused region still shows.
@@ -144,14 +165,18 @@ void ReturnRegion(void* start, std::size_t capacity) {
   {
     std::lock_guard<std::mutex> lock(gMutex);
     gLargeInUse -= capacity;
-    if (gRetained.count == kMaxRetained) {
-      evicted.regions[evicted.count++] = gRetained.regions[0];
-      gRetainedBytes -= gRetained.regions[0].capacity;
-      gRetained.Erase(0);
+    if (gClosed) {
+      evicted.regions[evicted.count++] = {start, capacity};
+    } else {
+      if (gRetained.count == kMaxRetained) {
+        evicted.regions[evicted.count++] = gRetained.regions[0];
+        gRetainedBytes -= gRetained.regions[0].capacity;
+        gRetained.Erase(0);
+      }
+      ASAN_POISON_MEMORY_REGION(start, capacity);
+      gRetained.regions[gRetained.count++] = {start, capacity};
+      gRetainedBytes += capacity;
     }
-    ASAN_POISON_MEMORY_REGION(start, capacity);
-    gRetained.regions[gRetained.count++] = {start, capacity};
-    gRetainedBytes += capacity;
   }
   for (std::size_t i = 0; i < evicted.count; ++i) FreeRegion(evicted.regions[i]);
 }

@@ -1,31 +1,50 @@
-// The worker pool behind RunBands. Workers sleep on a condition variable
-// between calls; the first ones awake take the call's slots. Bands are
-// handed out by a ticket that carries the call's generation, not under the
-// lock, so the caller and the workers never queue for it while they work,
-// and a worker that wakes late only ever joins the current call.
+// The worker pool behind RunBands. Each worker sleeps on its own condition
+// variable between calls, and a call wakes only the workers it can use.
+// Bands are handed out by a ticket that carries the call's generation, not
+// under the lock, so the caller and the workers never queue for it while
+// they work, and a worker that wakes late only ever joins the current call.
+//
+// The module is a guest in its host's process, so the pool also survives
+// what the host does around it: a fork (the child gets a fresh, empty
+// pool), a call after the module's exit-time clean-up (it runs on the
+// calling thread), threads the system refuses (the call runs on those that
+// exist) and a band that throws (the call rethrows once all its bands end).
 #include "platform/primitives/parallel.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "platform/primitives/thread_faults.h"
 
 namespace umbrix_primitives {
 namespace {
 
 constexpr std::int64_t kBandsPerThread = 4;
 constexpr std::size_t kAreaAlign = 64;
+constexpr int kMaxWorkers = kMaxThreads - 1;  // the calling thread is the other one
 
 std::atomic<int> gOverride{0};
+std::atomic<bool> gRefuseThreads{false};
 thread_local bool tInsideBand = false;
+
+// Marks the thread as running a band for the band's whole life, unwinding included.
+struct InsideBand {
+  InsideBand() : outer(tInsideBand) { tInsideBand = true; }
+  ~InsideBand() { tInsideBand = outer; }
+  const bool outer;
+  InsideBand(const InsideBand&) = delete;
+  InsideBand& operator=(const InsideBand&) = delete;
+};
 
 }  // namespace
 
@@ -69,57 +88,104 @@ int DefaultThreads() {
   return threads;
 }
 
-struct WorkArea {
-  void* data = nullptr;
-  std::size_t bytes = 0;
+class Pool;
+
+struct Worker {
+  Pool* pool = nullptr;
+  int slot = 0;
+  pthread_t thread{};
+  void* area = nullptr;  // changed only while no call has bands out
+  std::size_t areaBytes = 0;
+  std::condition_variable wake;
+  std::uint64_t called = 0;  // the last call that wants this worker; under the pool's mutex
 };
 
 class Pool {
  public:
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) {
-      worker.join();
-    }
-    for (WorkArea& area : areas_) {
-      std::free(area.data);
-    }
-  }
-
-  // False when another call holds the pool or it cannot provide the
-  // workers and areas; the caller then runs everything itself.
+  // False when another call holds the pool, the pool is closed, or no
+  // worker can be had; the caller then runs everything itself.
   bool Run(std::int64_t bands, int threads, std::size_t areaBytes, std::int64_t count, BandBody body,
            const void* context) {
     std::unique_lock<std::mutex> held(holder_, std::try_to_lock);
-    if (!held.owns_lock()) {
+    if (!held.owns_lock() || closed_) {
       return false;
     }
-    const int helpers = static_cast<int>(std::min<std::int64_t>(threads, bands)) - 1;
-    if (!Provide(helpers, areaBytes)) {
+    const int helpers = Provide(static_cast<int>(std::min<std::int64_t>(threads, bands)) - 1, areaBytes);
+    if (helpers <= 0) {
       return false;
     }
-    const Job job{body, context, count, bands, helpers};
+    const Job job{body, context, count, bands};
     std::uint32_t generation = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = job;
-      slotsTaken_ = 0;
       generation = static_cast<std::uint32_t>(++generation_);
+      for (int i = 0; i < helpers; ++i) {
+        workers_[static_cast<std::size_t>(i)].called = generation_;
+      }
       done_.store(0, std::memory_order_relaxed);
+      failed_.store(false, std::memory_order_relaxed);
       ticket_.store(std::uint64_t{generation} << 32, std::memory_order_release);
     }
     // Woken outside the lock, so that none of them wakes only to wait for it.
-    wake_.notify_all();
+    for (int i = 0; i < helpers; ++i) {
+      workers_[static_cast<std::size_t>(i)].wake.notify_one();
+    }
     RunBandsOf(/*slot=*/-1, generation, job);
-    if (done_.load(std::memory_order_acquire) != bands) {
+    std::exception_ptr failure;
+    {
       std::unique_lock<std::mutex> lock(mutex_);
       finished_.wait(lock, [this, bands] { return done_.load(std::memory_order_acquire) == bands; });
+      failure = std::move(failure_);
+      failure_ = nullptr;
+    }
+    if (failure) {
+      std::rethrow_exception(failure);
     }
     return true;
+  }
+
+  // At unload or exit: waits for the call in progress, joins the workers and
+  // frees their areas. Later calls run on their calling thread.
+  void Close() {
+    std::lock_guard<std::mutex> held(holder_);
+    if (closed_) {
+      return;
+    }
+    closed_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    for (int i = 0; i < started_; ++i) {
+      workers_[static_cast<std::size_t>(i)].wake.notify_one();
+    }
+    for (int i = 0; i < started_; ++i) {
+      pthread_join(workers_[static_cast<std::size_t>(i)].thread, nullptr);
+    }
+    FreeAreas();
+    started_ = 0;
+  }
+
+  // Around a fork: no call is half-published while the process is copied.
+  void HoldForFork() {
+    holder_.lock();
+    mutex_.lock();
+  }
+  void ReleaseAfterFork() {
+    mutex_.unlock();
+    holder_.unlock();
+  }
+
+  // In the child of a fork, whose only thread is the one that forked: the
+  // workers are not there, so the pool starts again with none, its locks
+  // and condition variables new. What the old one allocated is freed.
+  static Pool* StartAfreshInChild(Pool* old, void* storage) {
+    const bool closed = old->closed_;
+    old->FreeAreas();
+    Pool* fresh = new (storage) Pool;
+    fresh->closed_ = closed;
+    return fresh;
   }
 
  private:
@@ -128,45 +194,55 @@ class Pool {
     const void* context = nullptr;
     std::int64_t count = 0;
     std::int64_t bands = 0;
-    int helpers = 0;  // workers that take part, in slots 0 .. helpers-1
   };
 
-  // Workers and their areas, made on the calling thread before the call is
-  // published, so that a worker never allocates.
-  bool Provide(int helpers, std::size_t areaBytes) {
-    try {
-      while (static_cast<int>(workers_.size()) < helpers) {
-        areas_.emplace_back();
-        workers_.emplace_back([this] { WorkerLoop(); });
+  // Workers able to take part, up to `wanted`, with their areas; made on the
+  // calling thread before the call is published, so that a worker never
+  // allocates. Refused threads or areas leave fewer, and nothing grows.
+  int Provide(int wanted, std::size_t areaBytes) {
+    while (started_ < wanted && !gRefuseThreads.load(std::memory_order_relaxed)) {
+      Worker& worker = workers_[static_cast<std::size_t>(started_)];
+      worker.pool = this;
+      worker.slot = started_;
+      if (pthread_create(&worker.thread, nullptr, &Pool::WorkerMain, &worker) != 0) {
+        break;
       }
-    } catch (const std::system_error&) {
-      return false;
-    } catch (const std::bad_alloc&) {
-      return false;
+      ++started_;
     }
+    const int usable = std::min(started_, wanted);
     if (areaBytes == 0) {
-      return true;
+      return usable;
     }
     const std::size_t rounded = (areaBytes + kAreaAlign - 1) / kAreaAlign * kAreaAlign;
-    for (int i = 0; i < helpers; ++i) {
-      WorkArea& area = areas_[static_cast<std::size_t>(i)];
-      if (area.bytes >= rounded) {
+    for (int i = 0; i < usable; ++i) {
+      Worker& worker = workers_[static_cast<std::size_t>(i)];
+      if (worker.areaBytes >= rounded) {
         continue;
       }
       void* grown = std::aligned_alloc(kAreaAlign, rounded);
       if (grown == nullptr) {
-        return false;
+        return i;
       }
-      std::free(area.data);
-      area = WorkArea{grown, rounded};
+      std::free(worker.area);
+      worker.area = grown;
+      worker.areaBytes = rounded;
     }
-    return true;
+    return usable;
+  }
+
+  void FreeAreas() {
+    for (Worker& worker : workers_) {
+      std::free(worker.area);
+      worker.area = nullptr;
+      worker.areaBytes = 0;
+    }
   }
 
   // Takes bands of call `generation` until none is left; slot -1 is the
-  // calling thread, slots from 0 the workers that joined the call. Bands are claimed from a ticket that carries the call's
-  // generation beside the next band, so a worker that wakes late can only
-  // find the current call's bands, or none.
+  // calling thread, slots from 0 the workers. Bands are claimed from a
+  // ticket that carries the call's generation beside the next band, so a
+  // worker that wakes late can only find the current call's bands, or none.
+  // A band that throws is recorded; the call's later bands are then skipped.
   void RunBandsOf(int slot, std::uint32_t generation, const Job& job) {
     std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
     for (;;) {
@@ -178,13 +254,22 @@ class Pool {
         continue;
       }
       const std::int64_t band = static_cast<std::int64_t>(ticket & 0xffffffffu);
-      // Read only now: no area changes while a call has bands out.
-      void* area = slot < 0 ? nullptr : areas_[static_cast<std::size_t>(slot)].data;
-      const std::int64_t begin = band * job.count / job.bands;
-      const std::int64_t end = (band + 1) * job.count / job.bands;
-      tInsideBand = true;
-      job.body(job.context, begin, end, area);
-      tInsideBand = false;
+      if (!failed_.load(std::memory_order_relaxed)) {
+        // Read only now: no area changes while a call has bands out.
+        void* area = slot < 0 ? nullptr : workers_[static_cast<std::size_t>(slot)].area;
+        const std::int64_t begin = band * job.count / job.bands;
+        const std::int64_t end = (band + 1) * job.count / job.bands;
+        try {
+          const InsideBand inside;
+          job.body(job.context, begin, end, area);
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (!failure_) {
+            failure_ = std::current_exception();
+          }
+          failed_.store(true, std::memory_order_relaxed);
+        }
+      }
       if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == job.bands) {
         // Under the lock, so the caller cannot miss it between its test and its wait.
         std::lock_guard<std::mutex> lock(mutex_);
@@ -194,46 +279,66 @@ class Pool {
     }
   }
 
-  void WorkerLoop() {
+  static void* WorkerMain(void* worker) {
+    Worker& me = *static_cast<Worker*>(worker);
+    me.pool->WorkerLoop(me);
+    return nullptr;
+  }
+
+  void WorkerLoop(Worker& me) {
     std::uint64_t seen = 0;
     for (;;) {
       Job job;
-      int slot = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        me.wake.wait(lock, [&] { return stopping_ || me.called != seen; });
         if (stopping_) {
           return;
         }
-        seen = generation_;
-        if (slotsTaken_ >= job_.helpers) {
-          continue;
-        }
-        slot = slotsTaken_++;
-        job = job_;
+        seen = me.called;
+        job = job_;  // of a later call than `seen` when this worker woke late: it then finds no bands
       }
-      RunBandsOf(slot, static_cast<std::uint32_t>(seen), job);
+      RunBandsOf(me.slot, static_cast<std::uint32_t>(seen), job);
     }
   }
 
-  std::mutex holder_;  // held by the one call that uses the workers
-  std::mutex mutex_;   // guards job_, slotsTaken_, generation_ and stopping_
-  std::condition_variable wake_;
+  std::mutex holder_;  // held by the one call that uses the workers, and by Close
+  std::mutex mutex_;   // guards job_, generation_, stopping_, failure_ and each worker's `called`
   std::condition_variable finished_;
-  std::vector<std::thread> workers_;  // grown by the holder only
-  std::vector<WorkArea> areas_;       // likewise, while no call has bands out
+  std::array<Worker, kMaxWorkers> workers_;
+  int started_ = 0;     // workers running, slots 0 .. started_-1; changed by the holder only
+  bool closed_ = false;  // under holder_
   Job job_;
-  int slotsTaken_ = 0;
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
+  std::exception_ptr failure_;           // the current call's first exception
+  std::atomic<bool> failed_{false};      // set with failure_, read without the lock
   std::atomic<std::uint64_t> ticket_{0};  // generation << 32 | next band
-  std::atomic<std::int64_t> done_{0};     // bands of the current call finished
+  std::atomic<std::int64_t> done_{0};     // bands of the current call ended
 };
 
-Pool& ThePool() {
-  static Pool pool;
-  return pool;
-}
+// The pool is never destroyed, only closed: a late call from a host's own
+// exit-time clean-up still finds its locks, and a forked child builds a
+// fresh one in the same place.
+alignas(Pool) unsigned char gPoolStorage[sizeof(Pool)];
+Pool* gPool = nullptr;
+
+void PrepareFork() { gPool->HoldForFork(); }
+void ParentAfterFork() { gPool->ReleaseAfterFork(); }
+void ChildAfterFork() { gPool = Pool::StartAfreshInChild(gPool, gPoolStorage); }
+
+// Made when the module loads, closed when it unloads or the process exits,
+// which is when no thread of ours may outlive it.
+struct PoolLifetime {
+  PoolLifetime() {
+    gPool = new (gPoolStorage) Pool;
+    // Refused only when memory is short; forks are then unguarded.
+    pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
+  }
+  ~PoolLifetime() { gPool->Close(); }
+  PoolLifetime(const PoolLifetime&) = delete;
+  PoolLifetime& operator=(const PoolLifetime&) = delete;
+} gPoolLifetime;
 
 }  // namespace
 
@@ -262,10 +367,18 @@ void RunBands(const Split& split, BandBody body, const void* context) {
   }
   const int threads = tInsideBand ? 1 : ThreadCount();
   const std::int64_t bands = BandsFor(split, threads);
-  if (bands > 1 && ThePool().Run(bands, threads, split.workAreaBytes, split.count, body, context)) {
+  if (bands > 1 && gPool != nullptr && gPool->Run(bands, threads, split.workAreaBytes, split.count, body, context)) {
     return;
   }
   body(context, 0, split.count, nullptr);
 }
 
 }  // namespace umbrix_primitives
+
+namespace primitives_testing {
+
+void RefuseNewThreads(bool refuse) {
+  umbrix_primitives::gRefuseThreads.store(refuse, std::memory_order_relaxed);
+}
+
+}  // namespace primitives_testing

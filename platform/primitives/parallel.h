@@ -40,7 +40,12 @@ struct Split {
 // its alone while it runs a band. Everything runs on the calling thread, as
 // one band [0, count), when there would be one band only, when another call
 // holds the pool (two callers never share or wait for it), when called from
-// inside a band, or when a thread or work area cannot be had.
+// inside a band, after the pool was closed at unload or exit, or when no
+// worker or work area can be had; refused threads or areas leave the call on
+// the workers there are. When a band throws, the call's later bands are
+// skipped and the first exception reaches the caller once every band of the
+// call has ended. Bodies must not allocate planes: a fork may hold the
+// allocator's lock while it waits for the call in progress to end.
 using BandBody = void (*)(const void* context, std::int64_t begin, std::int64_t end, void* workArea);
 void RunBands(const Split& split, BandBody body, const void* context);
 

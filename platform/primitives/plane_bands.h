@@ -5,8 +5,8 @@
 // Streamed rows: each row kernel fences its own non-temporal stores
 // (hwy::FlushStream, an sfence, at the end of the row), so they are globally
 // visible before the worker's next ordinary store, and hence before it
-// releases the pool's mutex to report its band done; the caller reacquires
-// that mutex before it returns. No further fence is needed.
+// reports its band done (a release on the pool's count of ended bands); the
+// caller acquires that count before it returns. No further fence is needed.
 #pragma once
 
 #include <algorithm>

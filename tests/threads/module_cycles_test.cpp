@@ -9,18 +9,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hostsim/host.h"
-#include "hostsim/world.h"
+#include "tests/threads/module_frame.h"
+#include "tests/threads/scoped_environment.h"
 
 namespace {
 
+using umbrix_threads_test::ModuleFrame;
+using umbrix_threads_test::ScopedEnvironment;
+
 constexpr int kCycles = 20;
-constexpr A_long kSide = 512;  // enough rows for a primitive to split over the pool
 
 int ProcessThreads() {
   DIR* tasks = opendir("/proc/self/task");
@@ -56,26 +58,6 @@ bool ThreadGone(long id) {
   return true;
 }
 
-// Sets a variable for the scope and puts back what was there.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 bool ModuleIsLoaded() {
   void* again = dlopen(UMBRIX_EFFECT_MODULE, RTLD_NOW | RTLD_NOLOAD);
   if (again == nullptr) return false;
@@ -87,16 +69,7 @@ TEST(ModuleCycles, EveryUnloadTakesThePoolsThreadsWithIt) {
   // Read by each fresh load of the module: a pool of four even on a machine
   // with fewer cores.
   ScopedEnvironment threads("UMBRIX_THREADS", "4");
-  hostsim::World input(kSide, kSide, PF_PixelFormat_ARGB32), output(kSide, kSide, PF_PixelFormat_ARGB32);
-  for (A_long y = 0; y < kSide; ++y)
-    for (A_long x = 0; x < kSide; ++x) {
-      const auto v = static_cast<A_u_char>(x < kSide / 2 ? x / 4 : 128 + (x + y) / 8);
-      input.Set8(x, y, {255, v, static_cast<A_u_char>(255 - v), static_cast<A_u_char>(y / 2)});
-    }
-  hostsim::Frame frame;
-  frame.input = &input;
-  frame.output = &output;
-  frame.params.tonal_radius = 6.0;
+  ModuleFrame frame;
 
   ASSERT_FALSE(ModuleIsLoaded());
   // ThreadSanitizer starts a thread of its own along with the process's
@@ -109,24 +82,20 @@ TEST(ModuleCycles, EveryUnloadTakesThePoolsThreadsWithIt) {
   std::vector<std::uint8_t> first;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     SCOPED_TRACE(::testing::Message() << "cycle " << cycle);
-    output.FillBytes(0);
+    std::vector<std::uint8_t> rendered;
     {
       hostsim::Host host{std::string(UMBRIX_EFFECT_MODULE)};
-      const hostsim::Host::FrameResult r = host.RenderFrame(frame);
-      ASSERT_EQ(r.pre_render, PF_Err_NONE);
-      ASSERT_TRUE(r.rendered);
-      ASSERT_EQ(r.render, PF_Err_NONE);
-      ASSERT_TRUE(host.Outstanding().empty()) << ::testing::PrintToString(host.Outstanding());
-      ASSERT_TRUE(host.Breaches().empty()) << ::testing::PrintToString(host.Breaches());
+      rendered = frame.Render(host);
+      ASSERT_FALSE(rendered.empty()) << "the frame failed or left something held";
     }
     // Gone for real, so its static destructors (the pool's among them) ran.
     ASSERT_FALSE(ModuleIsLoaded());
     ASSERT_EQ(ProcessThreadsSettlingAt(start), start) << "threads left behind by the unloaded module";
     // Each load starts from scratch and renders the same frame.
     if (cycle == 0) {
-      first = output.Snapshot();
+      first = rendered;
     } else {
-      ASSERT_TRUE(output.Snapshot() == first) << "a later load rendered a different frame";
+      ASSERT_TRUE(rendered == first) << "a later load rendered a different frame";
     }
   }
 }
