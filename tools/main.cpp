@@ -27,8 +27,7 @@ double Median(std::vector<double> v) {
 
 Frame LoadInput(const Options& o) {
   if (o.input.empty()) return MakeBuiltinFrame(o.width, o.height, o.depth.value_or(Depth::k8));
-  Frame f = LoadImageFile(o.input);
-  return o.depth ? ConvertFrame(f, *o.depth) : f;
+  return LoadImageFile(o.input, o.depth);
 }
 
 int Run(int argc, const char* const* argv) {
@@ -63,7 +62,8 @@ int Run(int argc, const char* const* argv) {
   }
   if (!renders) return 0;
 
-  const EffectSession::Result result = effect.Render(input, values, o.repeat);
+  EffectSession::Result result = effect.Render(input, values, o.repeat);
+  result.output.colour = input.colour;
   for (const std::string& note : effect.HostNotes()) std::fprintf(stderr, "umbrix-render: host: %s\n", note.c_str());
   if (!o.output.empty()) {
     SaveImageFile(o.output, result.output, o.pngLevel);

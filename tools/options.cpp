@@ -79,6 +79,9 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.saveInput = value();
     } else if (name == "--effect") {
       o.effect = value();
+      // dlopen looks up a name without a slash on the library path; here it
+      // is a file like any other argument.
+      if (!o.effect.empty() && o.effect.find('/') == std::string::npos) o.effect = "./" + o.effect;
     } else if (name == "--radius") {
       o.radius = value();
     } else if (name == "--threshold") {

@@ -83,7 +83,7 @@ struct FormatCase {
   const char* depthOption;  // "" for the input's own
   Depth renderDepth;
   const char* outName;
-  Depth outDepth;  // as read back
+  Depth outDepth;  // as read back at the file's own depth
 };
 
 class RenderFormats : public RenderCli, public ::testing::WithParamInterface<FormatCase> {};
@@ -92,7 +92,7 @@ TEST_P(RenderFormats, DarkRisesBrightFallsAlphaKept) {
   const FormatCase& c = GetParam();
   const std::string in = Path(c.fileDepth == Depth::k32 ? "in.pfm" : "in.png");
   SaveImageFile(in, TestPicture(c.fileDepth, c.alpha));
-  const Frame fed = ConvertFrame(LoadImageFile(in), c.renderDepth);
+  const Frame fed = LoadImageFile(in, c.renderDepth);
   const std::string out = Path(c.outName);
 
   for (const char* mode : {"on", "off"}) {
@@ -105,19 +105,19 @@ TEST_P(RenderFormats, DarkRisesBrightFallsAlphaKept) {
     ASSERT_EQ(result.width, 24);
     ASSERT_EQ(result.height, 16);
     EXPECT_EQ(result.depth, c.outDepth);
-    EXPECT_EQ(result.hasAlpha, c.alpha && c.outDepth != Depth::k32);
+    EXPECT_EQ(result.hasAlpha, c.alpha && KindForOutput(out) == FileKind::kPng);
     EXPECT_GT(Mean(result, 0, 6), Mean(fed, 0, 6) + 0.01) << mode;
     EXPECT_LT(Mean(result, 18, 24), Mean(fed, 18, 24) - 0.01) << mode;
     if (result.hasAlpha) {
-      EXPECT_EQ(Alpha(result), Alpha(ConvertFrame(fed, result.depth)));
+      EXPECT_EQ(Alpha(LoadImageFile(out, c.renderDepth)), Alpha(fed));
     }
 
     // No intensity: the input comes back, but for the effect's truncation
-    // to whole levels.
+    // to whole levels of the integer formats.
     args.insert(args.end(), {"--intensity", "0"});
     r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_LE(MaxDifference(LoadImageFile(out), ConvertFrame(fed, c.outDepth)), c.outDepth == Depth::k32 ? 0 : 1.0);
+    EXPECT_LE(MaxDifference(LoadImageFile(out, c.renderDepth), fed), c.renderDepth == Depth::k32 ? 0 : 1.0);
   }
   EXPECT_EQ(dir_.Entries().size(), 2u) << "a temporary file was left behind";
 }
@@ -125,12 +125,13 @@ TEST_P(RenderFormats, DarkRisesBrightFallsAlphaKept) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderFormats,
     ::testing::Values(FormatCase{"Png8Alpha", Depth::k8, true, "", Depth::k8, "out.png", Depth::k8},
-                      FormatCase{"Png16", Depth::k16, false, "", Depth::k16, "out.png", Depth::k16},
-                      FormatCase{"Png16Alpha", Depth::k16, true, "", Depth::k16, "out.png", Depth::k16},
+                      FormatCase{"Png16", Depth::k16, false, "", Depth::k32, "out.png", Depth::k32},
+                      FormatCase{"Png16Alpha", Depth::k16, true, "", Depth::k32, "out.png", Depth::k32},
+                      FormatCase{"Png16AlphaAs16", Depth::k16, true, "16", Depth::k16, "out.png", Depth::k32},
                       FormatCase{"Pfm", Depth::k32, false, "", Depth::k32, "out.pfm", Depth::k32},
                       FormatCase{"Png8AsFloat", Depth::k8, true, "32", Depth::k32, "out.pfm", Depth::k32},
-                      FormatCase{"Png8AsFloatToPng", Depth::k8, true, "32", Depth::k32, "out.png", Depth::k16},
-                      FormatCase{"PfmAs16", Depth::k32, false, "16", Depth::k16, "out.png", Depth::k16}),
+                      FormatCase{"Png8AsFloatToPng", Depth::k8, true, "32", Depth::k32, "out.png", Depth::k32},
+                      FormatCase{"PfmAs16", Depth::k32, false, "16", Depth::k16, "out.png", Depth::k32}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderCli, BuiltinFrameIsDeterministicAndCorrected) {
