@@ -83,11 +83,7 @@ void CheckWritable(const std::string& path) {
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(FinalTarget(path)) {
   temp_ = Directory(target_) + "/." + FileName(target_) + ".tmp-XXXXXX";
-  {
-    HeldStopSignals held;
-    fd_ = ::mkstemp(&temp_[0]);
-    if (fd_ >= 0) ArmCleanup(temp_.c_str());
-  }
+  fd_ = CreateArmed(temp_);
   if (fd_ < 0) Fail(path_, errno);
   buffer_.reserve(kBufferBytes);
 }

@@ -14,6 +14,7 @@
 #include "tools/image_file.h"
 #include "tools/options.h"
 #include "tools/parameters.h"
+#include "tools/signal_cleanup.h"
 #include "tools/tool_error.h"
 
 namespace umbrix_tool {
@@ -87,6 +88,9 @@ int Run(int argc, const char* const* argv) {
 }  // namespace umbrix_tool
 
 int main(int argc, char** argv) {
+  // Before the effect's worker threads exist, so that a signal landing on
+  // any of them still removes a half-written output.
+  umbrix_tool::InstallStopHandlers();
   try {
     return umbrix_tool::Run(argc, argv);
   } catch (const umbrix_tool::ToolError& e) {
