@@ -21,7 +21,7 @@ mkdir -p "$build"
 flags=(-std=c++17 -O1 -g -Wall -Wextra -ffp-contract=off -fno-omit-frame-pointer -I.
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 readers=(tools/frame.cpp tools/png_io.cpp tools/pfm_io.cpp tools/image_file.cpp tools/atomic_write.cpp
-         tools/read_file.cpp)
+         tools/read_file.cpp tools/signal_cleanup.cpp)
 
 clang++ "${flags[@]}" tests/fuzz/image_reader_fuzz.cpp "${readers[@]}" \
   $(pkg-config --cflags --libs libpng) -o "$build/image_reader_fuzz"

@@ -50,6 +50,14 @@ uint16_t HostToPng16(uint16_t v) {
   return static_cast<uint16_t>((h * 65535 + kHost16White / 2) / kHost16White);
 }
 
+float PngToUnit16(uint16_t v) { return static_cast<float>(v) / 65535.0f; }
+
+uint16_t UnitToPng16(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 65535;
+  return static_cast<uint16_t>(static_cast<double>(v) * 65535.0 + 0.5);
+}
+
 namespace {
 
 // One channel as a float on the 0..1 scale.
@@ -99,6 +107,7 @@ void StoreUnitChannels(const float* unit, size_t count, Frame& f, size_t first) 
 Frame ConvertFrame(const Frame& source, Depth depth) {
   if (source.depth == depth) return source;
   Frame out = MakeFrame(source.width, source.height, depth, source.hasAlpha);
+  out.colour = source.colour;
   const size_t n = static_cast<size_t>(source.width) * static_cast<size_t>(source.height) * 4;
   const uint32_t fromWhite = source.depth == Depth::k8 ? 255 : kHost16White;
   for (size_t k = 0; k < n; ++k) {

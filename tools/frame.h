@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/host/host_interface.h"
@@ -21,6 +22,12 @@ constexpr uint32_t kHost16White = 32768;
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr uint32_t kMaxDimension = uint32_t{1} << 20;
 
+// One chunk of a PNG file as stored: its four-letter type and its data.
+struct PngChunk {
+  std::string type;
+  std::vector<unsigned char> data;
+};
+
 struct Frame {
   int32_t width = 0;
   int32_t height = 0;
@@ -30,6 +37,10 @@ struct Frame {
   bool hasAlpha = false;
   // Interleaved ARGB rows without padding, in the host's pixel layout.
   ImageBytes pixels;
+  // A PNG source's colour description (its iCCP, sRGB, gAMA and cHRM chunks),
+  // for PNGs written from the frame: the effect works on the stored values,
+  // so the result stays in the source's colour space.
+  std::vector<PngChunk> colour;
 
   size_t PixelBytes() const { return BytesPerPixel(depth); }
   size_t RowBytes() const { return PixelBytes() * static_cast<size_t>(width); }
@@ -60,7 +71,8 @@ Frame MakeFrame(int32_t width, int32_t height, Depth depth, bool hasAlpha);
 
 // The same picture in another pixel format: integers are rescaled to the
 // target's white with rounding to nearest, floats are clamped to 0..1 (NaN
-// counting as 0) before they become integers.
+// counting as 0) before they become integers. The colour description goes
+// along.
 Frame ConvertFrame(const Frame& source, Depth depth);
 
 // `count` channels on the 0..1 scale, as a float frame holds them, stored
@@ -71,5 +83,11 @@ void StoreUnitChannels(const float* unit, size_t count, Frame& f, size_t first);
 // (0..32768), rounding to nearest; values above the host's white clamp.
 uint16_t PngToHost16(uint16_t v);
 uint16_t HostToPng16(uint16_t v);
+
+// A PNG's 16-bit sample on a float frame's 0..1 scale at full precision,
+// and back with rounding to nearest, so that every word comes back as it
+// was. NaN and values below 0 give 0, values above 1 give 65535.
+float PngToUnit16(uint16_t v);
+uint16_t UnitToPng16(float v);
 
 }  // namespace umbrix_tool

@@ -25,24 +25,42 @@ FileKind KindForOutput(const std::string& path) {
   throw ToolError("cannot tell the kind of '" + path + "': use a .png or .pfm name");
 }
 
-Frame DecodeImage(const unsigned char* data, size_t size) {
-  if (LooksLikePng(data, size)) return DecodePng(data, size);
-  if (LooksLikePfm(data, size)) return DecodePfm(data, size);
+Frame DecodeImage(const unsigned char* data, size_t size, std::optional<Depth> depth) {
+  if (LooksLikePng(data, size)) return DecodePng(data, size, depth);
+  if (LooksLikePfm(data, size)) {
+    Frame f = DecodePfm(data, size);
+    return depth && *depth != f.depth ? ConvertFrame(f, *depth) : f;
+  }
   throw ToolError("neither a PNG nor a PFM file");
 }
 
-Frame LoadImageFile(const std::string& path) {
+Frame LoadImageFile(const std::string& path, std::optional<Depth> depth) {
   const std::vector<unsigned char> bytes = ReadWholeFile(path);
   try {
-    return DecodeImage(bytes.data(), bytes.size());
+    return DecodeImage(bytes.data(), bytes.size(), depth);
   } catch (const ToolError& e) {
     throw ToolError("'" + path + "': " + e.what());
   }
 }
 
 void SaveImageFile(const std::string& path, const Frame& frame, int pngLevel) {
-  const FileKind kind = KindForOutput(path);
-  WriteFileAtomically(path, kind == FileKind::kPng ? EncodePng(frame, pngLevel) : EncodePfm(frame));
+  if (KindForOutput(path) == FileKind::kPfm) {
+    WriteFileAtomically(path, EncodePfm(frame));
+    return;
+  }
+  // Encoded straight into the file: no second copy of the picture in memory.
+  AtomicFile file(path);
+  const PngSink sink{[](void* f, const unsigned char* bytes, size_t length) noexcept {
+                       return static_cast<AtomicFile*>(f)->Write(bytes, length);
+                     },
+                     &file};
+  try {
+    EncodePng(frame, pngLevel, sink);
+  } catch (const ToolError&) {
+    file.ThrowIfWriteFailed();
+    throw;
+  }
+  file.Commit();
 }
 
 }  // namespace umbrix_tool

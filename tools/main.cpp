@@ -14,6 +14,7 @@
 #include "tools/image_file.h"
 #include "tools/options.h"
 #include "tools/parameters.h"
+#include "tools/signal_cleanup.h"
 #include "tools/tool_error.h"
 
 namespace umbrix_tool {
@@ -27,8 +28,7 @@ double Median(std::vector<double> v) {
 
 Frame LoadInput(const Options& o) {
   if (o.input.empty()) return MakeBuiltinFrame(o.width, o.height, o.depth.value_or(Depth::k8));
-  Frame f = LoadImageFile(o.input);
-  return o.depth ? ConvertFrame(f, *o.depth) : f;
+  return LoadImageFile(o.input, o.depth);
 }
 
 int Run(int argc, const char* const* argv) {
@@ -63,7 +63,8 @@ int Run(int argc, const char* const* argv) {
   }
   if (!renders) return 0;
 
-  const EffectSession::Result result = effect.Render(input, values, o.repeat);
+  EffectSession::Result result = effect.Render(input, values, o.repeat);
+  result.output.colour = input.colour;
   for (const std::string& note : effect.HostNotes()) std::fprintf(stderr, "umbrix-render: host: %s\n", note.c_str());
   if (!o.output.empty()) {
     SaveImageFile(o.output, result.output, o.pngLevel);
@@ -87,6 +88,9 @@ int Run(int argc, const char* const* argv) {
 }  // namespace umbrix_tool
 
 int main(int argc, char** argv) {
+  // Before the effect's worker threads exist, so that a signal landing on
+  // any of them still removes a half-written output.
+  umbrix_tool::InstallStopHandlers();
   try {
     return umbrix_tool::Run(argc, argv);
   } catch (const umbrix_tool::ToolError& e) {

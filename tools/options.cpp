@@ -79,6 +79,9 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.saveInput = value();
     } else if (name == "--effect") {
       o.effect = value();
+      // dlopen looks up a name without a slash on the library path; here it
+      // is a file like any other argument.
+      if (!o.effect.empty() && o.effect.find('/') == std::string::npos) o.effect = "./" + o.effect;
     } else if (name == "--radius") {
       o.radius = value();
     } else if (name == "--threshold") {
@@ -139,14 +142,20 @@ const char* UsageText() {
          "                       built-in frame made to show the effect is rendered\n"
          "  -o FILE              output image, .png or .pfm (a float frame goes to a\n"
          "                       16-bit PNG; an integer frame to PFM is scaled to 0..1;\n"
-         "                       PNG keeps the input's alpha, PFM has none)\n"
+         "                       PNG keeps the input's alpha and colour description,\n"
+         "                       PFM has neither); an old file keeps its mode, and a\n"
+         "                       symbolic link stays and has its target written\n"
          "  --save-input FILE    also write the frame that was fed to the effect\n"
          "  --png-level 0-9      PNG compression: 0 stores, 9 packs hardest; the default\n"
-         "                       1 is fast, 6 to 9 give files 5 to 25% smaller in\n"
-         "                       several times the time\n"
+         "                       1 is fast. Measured at 6 to 9: photographs 1% larger\n"
+         "                       to 8% smaller, screenshots and the built-in frame 25\n"
+         "                       to 32% smaller, in 4 to 7 times the time\n"
          "  --size WxH           size of the built-in frame (default 1920x1080)\n"
          "  --depth 8|16|32      pixel format handed to the effect (default: the\n"
-         "                       input's; 8 for the built-in frame)\n"
+         "                       input's: 8 for 8-bit PNGs and the built-in frame, 32\n"
+         "                       for 16-bit PNGs, which keeps every bit, and PFM); 16\n"
+         "                       is the host's 0..32768 scale, on which a 16-bit PNG\n"
+         "                       loses the lowest bit of every channel\n"
          "  --radius V           Tonal Radius          } defaults and valid ranges\n"
          "  --threshold V        Tonal Threshold       } are those the effect\n"
          "  --intensity V        Intensity Level       } declares (see --params)\n"
@@ -156,7 +165,8 @@ const char* UsageText() {
          "                       and the effect's thread count\n"
          "  --threads N          threads the effect may use (default: UMBRIX_THREADS,\n"
          "                       else the CPUs this process may run on)\n"
-         "  --effect PATH        effect module (default: TolvaneUmbrix.so beside this program)\n"
+         "  --effect PATH        effect module file (default: TolvaneUmbrix.so beside\n"
+         "                       this program)\n"
          "  --about              print the effect's About text\n"
          "  --params             list the parameters as the effect declares them\n"
          "  -h, --help           this text\n";

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "tools/tool_error.h"
@@ -23,6 +24,9 @@ struct ReadSession {
   // Given the decoded width, height and row size, returns one pointer per
   // row to write into, or null (with `message` set) to refuse.
   png_bytep* (*allocate)(ReadSession* s, png_uint_32 width, png_uint_32 height, size_t rowBytes);
+  // Keeps one chunk of the colour description; false (with `message` set)
+  // to refuse.
+  bool (*keepChunk)(ReadSession* s, const char* type, const unsigned char* data, size_t size);
   void* owner;
   png_uint_32 width;
   png_uint_32 height;
@@ -58,6 +62,11 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
   s->pos += length;
 }
 
+// Handed over to us as stored, not applied: libpng checks their CRCs and
+// sizes but neither interprets nor drops them.
+const png_byte kColourChunks[] = "iCCP\0sRGB\0gAMA\0cHRM";
+constexpr int kColourChunkCount = 4;
+
 // Returns true on success; on failure the message is in s->message.
 bool RunReadSession(ReadSession* s) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnReadError, OnWarning);
@@ -77,9 +86,21 @@ bool RunReadSession(ReadSession* s) {
   }
   png_set_read_fn(png, s, ReadFromMemory);
   png_set_user_limits(png, kMaxDimension, kMaxDimension);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kColourChunks, kColourChunkCount);
   png_read_info(png, info);
 
   const png_byte colorType = png_get_color_type(png, info);
+  png_unknown_chunkp chunks = nullptr;
+  const int chunkCount = png_get_unknown_chunks(png, info, &chunks);
+  for (int i = 0; i < chunkCount; ++i) {
+    const char* type = reinterpret_cast<const char*>(chunks[i].name);
+    // The output is RGB: a grey profile cannot describe it.
+    if (std::memcmp(type, "iCCP", 4) == 0 && (colorType & PNG_COLOR_MASK_COLOR) == 0) continue;
+    if (!s->keepChunk(s, type, chunks[i].data, chunks[i].size)) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      return false;
+    }
+  }
   s->rawBytes = (uint64_t{png_get_rowbytes(png, info)} + 1) * png_get_image_height(png, info);
   s->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   png_set_expand(png);
@@ -108,6 +129,7 @@ bool RunReadSession(ReadSession* s) {
 struct ReadBuffers {
   ImageBytes rgba;
   std::vector<png_bytep> rows;
+  std::vector<PngChunk> colour;
 };
 
 png_bytep* AllocateRows(ReadSession* s, png_uint_32 width, png_uint_32 height, size_t rowBytes) noexcept {
@@ -134,25 +156,42 @@ png_bytep* AllocateRows(ReadSession* s, png_uint_32 width, png_uint_32 height, s
   return nullptr;
 }
 
+bool KeepChunk(ReadSession* s, const char* type, const unsigned char* data, size_t size) noexcept {
+  try {
+    auto* b = static_cast<ReadBuffers*>(s->owner);
+    b->colour.push_back(PngChunk{std::string(type, 4), std::vector<unsigned char>(data, data + size)});
+    return true;
+  } catch (...) {
+    SetMessage(s->message, "out of memory");
+  }
+  return false;
+}
+
+uint8_t PngToByte(uint16_t v) { return static_cast<uint8_t>((uint32_t{v} * 255 + 65535 / 2) / 65535); }
+
 }  // namespace
 
 bool LooksLikePng(const unsigned char* data, size_t size) {
   return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
-Frame DecodePng(const unsigned char* data, size_t size) {
+Frame DecodePng(const unsigned char* data, size_t size, std::optional<Depth> depth) {
   if (!LooksLikePng(data, size)) throw ToolError("not a PNG file");
   ReadBuffers buffers;
   ReadSession s{};
   s.data = data;
   s.size = size;
   s.allocate = AllocateRows;
+  s.keepChunk = KeepChunk;
   s.owner = &buffers;
   if (!RunReadSession(&s)) throw ToolError(std::string("bad PNG: ") + s.message);
 
   const bool deep = s.bitDepth == 16;
-  Frame f = MakeFrame(static_cast<int32_t>(s.width), static_cast<int32_t>(s.height), deep ? Depth::k16 : Depth::k8,
-                      s.hasAlpha);
+  const Depth fileDepth = deep ? Depth::k32 : Depth::k8;
+  // Eight-bit samples go to other depths exactly as any 8-bit frame does.
+  const Depth frameDepth = deep ? depth.value_or(fileDepth) : Depth::k8;
+  Frame f = MakeFrame(static_cast<int32_t>(s.width), static_cast<int32_t>(s.height), frameDepth, s.hasAlpha);
+  f.colour = std::move(buffers.colour);
   const size_t n = static_cast<size_t>(s.width) * s.height;
   const unsigned char* src = buffers.rgba.data();
   // RGBA in the file, ARGB in the frame.
@@ -160,15 +199,26 @@ Frame DecodePng(const unsigned char* data, size_t size) {
   for (size_t i = 0; i < n; ++i) {
     for (int c = 0; c < 4; ++c) {
       const size_t k = i * 4 + static_cast<size_t>(kFromRgba[c]);
+      const size_t out = i * 4 + static_cast<size_t>(c);
       if (deep) {
         const uint16_t v = static_cast<uint16_t>((src[2 * k] << 8) | src[2 * k + 1]);
-        f.Channels16()[i * 4 + static_cast<size_t>(c)] = PngToHost16(v);
+        switch (frameDepth) {
+          case Depth::k8:
+            f.Channels8()[out] = PngToByte(v);
+            break;
+          case Depth::k16:
+            f.Channels16()[out] = PngToHost16(v);
+            break;
+          case Depth::k32:
+            f.ChannelsF()[out] = PngToUnit16(v);
+            break;
+        }
       } else {
-        f.Channels8()[i * 4 + static_cast<size_t>(c)] = src[k];
+        f.Channels8()[out] = src[k];
       }
     }
   }
-  return f;
+  return depth && *depth != f.depth ? ConvertFrame(f, *depth) : f;
 }
 
 namespace {
@@ -182,9 +232,9 @@ struct WriteSession {
   int filters;
   int strategy;
   png_bytep* rows;
-  // Appends encoded bytes; false when they cannot be kept.
-  bool (*append)(WriteSession* s, const unsigned char* bytes, size_t length);
-  void* owner;
+  const PngChunk* chunks;
+  size_t chunkCount;
+  PngSink sink;
   char message[256];
 };
 
@@ -196,7 +246,7 @@ void OnWriteError(png_structp png, png_const_charp text) {
 
 void WriteToMemory(png_structp png, png_bytep bytes, size_t length) {
   auto* s = static_cast<WriteSession*>(png_get_io_ptr(png));
-  if (!s->append(s, bytes, length)) png_error(png, "out of memory");
+  if (!s->sink.write(s->sink.context, bytes, length)) png_error(png, "cannot store the encoded bytes");
 }
 
 void FlushNothing(png_structp) {}
@@ -223,6 +273,11 @@ bool RunWriteSession(WriteSession* s) {
   png_set_compression_level(png, s->level);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, s->filters);
   png_set_compression_strategy(png, s->strategy);
+  png_write_info_before_PLTE(png, info);
+  for (size_t i = 0; i < s->chunkCount; ++i) {
+    const PngChunk& c = s->chunks[i];
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>(c.type.c_str()), c.data.data(), c.data.size());
+  }
   png_write_info(png, info);
   png_write_image(png, s->rows);
   png_write_end(png, nullptr);
@@ -230,9 +285,9 @@ bool RunWriteSession(WriteSession* s) {
   return true;
 }
 
-bool AppendBytes(WriteSession* s, const unsigned char* bytes, size_t length) noexcept {
+bool AppendBytes(void* context, const unsigned char* bytes, size_t length) noexcept {
   try {
-    auto* out = static_cast<std::vector<unsigned char>*>(s->owner);
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
     out->insert(out->end(), bytes, bytes + length);
     return true;
   } catch (...) {
@@ -260,13 +315,12 @@ int StrategyFor(int level) { return level == 1 ? Z_RLE : Z_DEFAULT_STRATEGY; }
 
 }  // namespace
 
-std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
+void EncodePng(const Frame& frame, int level, const PngSink& sink) {
   if (level < kMinPngLevel || level > kMaxPngLevel) {
     throw ToolError("PNG level " + std::to_string(level) + " is outside " + std::to_string(kMinPngLevel) + " to " +
                     std::to_string(kMaxPngLevel));
   }
-  if (frame.depth == Depth::k32) return EncodePng(ConvertFrame(frame, Depth::k16), level);
-  const bool deep = frame.depth == Depth::k16;
+  const bool deep = frame.depth != Depth::k8;
   const size_t channels = frame.hasAlpha ? 4 : 3;
   const size_t sampleBytes = deep ? 2 : 1;
   const size_t rowBytes = static_cast<size_t>(frame.width) * channels * sampleBytes;
@@ -279,7 +333,8 @@ std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
     for (size_t c = 0; c < channels; ++c) {
       const size_t k = i * 4 + kFromArgb[c];
       if (deep) {
-        const uint16_t v = HostToPng16(frame.Channels16()[k]);
+        const uint16_t v =
+            frame.depth == Depth::k32 ? UnitToPng16(frame.ChannelsF()[k]) : HostToPng16(frame.Channels16()[k]);
         *dst++ = static_cast<unsigned char>(v >> 8);
         *dst++ = static_cast<unsigned char>(v & 0xff);
       } else {
@@ -290,10 +345,6 @@ std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
   std::vector<png_bytep> rows(static_cast<size_t>(frame.height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = raw.data() + rowBytes * y;
 
-  // Room for the worst case up front: growing by copies costs fresh pages
-  // again each time, and untouched room costs nothing.
-  std::vector<unsigned char> encoded;
-  encoded.reserve(raw.size() + raw.size() / 128 + 4096);
   WriteSession s{};
   s.width = static_cast<png_uint_32>(frame.width);
   s.height = static_cast<png_uint_32>(frame.height);
@@ -303,9 +354,19 @@ std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
   s.filters = FiltersFor(level);
   s.strategy = StrategyFor(level);
   s.rows = rows.data();
-  s.append = AppendBytes;
-  s.owner = &encoded;
+  s.chunks = frame.colour.data();
+  s.chunkCount = frame.colour.size();
+  s.sink = sink;
   if (!RunWriteSession(&s)) throw ToolError(std::string("cannot encode PNG: ") + s.message);
+}
+
+std::vector<unsigned char> EncodePng(const Frame& frame, int level) {
+  // Room for the worst case up front: growing by copies costs fresh pages
+  // again each time, and untouched room costs nothing.
+  const size_t raw = frame.pixels.size() / (frame.depth == Depth::k32 ? 2 : 1);
+  std::vector<unsigned char> encoded;
+  encoded.reserve(raw + raw / 128 + 4096);
+  EncodePng(frame, level, PngSink{AppendBytes, &encoded});
   return encoded;
 }
 

@@ -71,6 +71,41 @@ size_t FindChunk(const Bytes& png, const std::string& type) {
   return std::string::npos;
 }
 
+Bytes Chunk(const std::string& type, const Bytes& data, bool goodCrc) {
+  Bytes c;
+  const auto put32 = [&c](uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) c.push_back(static_cast<unsigned char>(v >> shift));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  for (char t : type) c.push_back(static_cast<unsigned char>(t));
+  for (unsigned char d : data) c.push_back(d);
+  const uint32_t crc = Crc32(c.data() + 4, c.size() - 4);
+  put32(goodCrc ? crc : crc ^ 1u);
+  return c;
+}
+
+Bytes WithChunksAfterHeader(Bytes png, const std::vector<Bytes>& chunks) {
+  const size_t afterHeader = FindChunk(png, "IHDR") + 8 + 13 + 4;
+  for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+    png.insert(png.begin() + static_cast<long>(afterHeader), it->begin(), it->end());
+  }
+  return png;
+}
+
+std::vector<ChunkData> ChunksOf(const Bytes& png) {
+  std::vector<ChunkData> chunks;
+  size_t pos = 8;
+  while (pos + 12 <= png.size()) {
+    const uint32_t length = (uint32_t{png[pos]} << 24) | (uint32_t{png[pos + 1]} << 16) |
+                            (uint32_t{png[pos + 2]} << 8) | png[pos + 3];
+    if (pos + 12 + length > png.size()) break;
+    const auto start = png.begin() + static_cast<long>(pos);
+    chunks.push_back({std::string(start + 4, start + 8), Bytes(start + 8, start + 8 + length)});
+    pos += 12 + length;
+  }
+  return chunks;
+}
+
 void PatchChunkWord(Bytes& png, const std::string& type, size_t offsetInData, uint32_t value) {
   const size_t chunk = FindChunk(png, type);
   if (chunk == std::string::npos) throw std::runtime_error("no " + type + " chunk");

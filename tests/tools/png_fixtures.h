@@ -29,6 +29,20 @@ uint32_t Crc32(const unsigned char* data, size_t size);
 // Offset of the first chunk of the given type (its length field), or npos.
 size_t FindChunk(const Bytes& png, const std::string& type);
 
+// A whole chunk: length, type, data and CRC (spoilt on request).
+Bytes Chunk(const std::string& type, const Bytes& data, bool goodCrc = true);
+
+// `png` with the given whole chunks placed right after its header.
+Bytes WithChunksAfterHeader(Bytes png, const std::vector<Bytes>& chunks);
+
+struct ChunkData {
+  std::string type;
+  Bytes data;
+  bool operator==(const ChunkData& o) const { return type == o.type && data == o.data; }
+};
+// Every chunk of `png`, in file order.
+std::vector<ChunkData> ChunksOf(const Bytes& png);
+
 // Overwrites a big-endian word inside a chunk's data and fixes its CRC.
 void PatchChunkWord(Bytes& png, const std::string& type, size_t offsetInData, uint32_t value);
 

@@ -46,7 +46,7 @@ TEST(PngLevel, EveryLevelKeepsEverySample) {
         SCOPED_TRACE(testing::Message() << "depth " << static_cast<int>(depth) << ", alpha " << alpha << ", level "
                                         << level);
         const std::vector<unsigned char> file = EncodePng(f, level);
-        const Frame back = DecodePng(file.data(), file.size());
+        const Frame back = DecodePng(file.data(), file.size(), depth);
         EXPECT_EQ(back.depth, depth);
         EXPECT_EQ(back.hasAlpha, alpha);
         EXPECT_EQ(back.pixels, f.pixels);

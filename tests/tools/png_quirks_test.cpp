@@ -17,18 +17,7 @@ namespace {
 
 using umbrix_test::Bytes;
 
-Bytes Chunk(const std::string& type, const Bytes& data, bool goodCrc = true) {
-  Bytes c;
-  const auto put32 = [&c](uint32_t v) {
-    for (int shift : {24, 16, 8, 0}) c.push_back(static_cast<unsigned char>(v >> shift));
-  };
-  put32(static_cast<uint32_t>(data.size()));
-  for (char t : type) c.push_back(static_cast<unsigned char>(t));
-  for (unsigned char d : data) c.push_back(d);
-  const uint32_t crc = umbrix_test::Crc32(c.data() + 4, c.size() - 4);
-  put32(goodCrc ? crc : crc ^ 1u);
-  return c;
-}
+using umbrix_test::Chunk;
 
 // An 8-bit RGB picture of 6x2 with the given chunks placed after the header.
 Bytes PictureWith(const std::vector<Bytes>& extra) {
@@ -38,10 +27,7 @@ Bytes PictureWith(const std::vector<Bytes>& extra) {
       for (int c = 0; c < 3; ++c) picture.rows.push_back(static_cast<unsigned char>(40 * x + 17 * c + 90 * y));
     }
   }
-  Bytes png = umbrix_test::EncodeRawPng(picture);
-  const size_t afterHeader = umbrix_test::FindChunk(png, "IHDR") + 8 + 13 + 4;
-  for (auto it = extra.rbegin(); it != extra.rend(); ++it) png.insert(png.begin() + afterHeader, it->begin(), it->end());
-  return png;
+  return umbrix_test::WithChunksAfterHeader(umbrix_test::EncodeRawPng(picture), extra);
 }
 
 TEST(PngQuirks, WarningsStayQuietAndThePictureIsRead) {

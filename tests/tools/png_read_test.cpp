@@ -34,7 +34,7 @@ class PngKinds : public ::testing::TestWithParam<KindCase> {};
 TEST_P(PngKinds, ExpandToArgb) {
   const KindCase& c = GetParam();
   const Bytes file = EncodeRawPng(c.layout);
-  const Frame f = DecodePng(file.data(), file.size());
+  const Frame f = DecodePng(file.data(), file.size(), c.depth);
   ASSERT_EQ(f.width, 2);
   ASSERT_EQ(f.height, 1);
   EXPECT_EQ(f.depth, c.depth);
@@ -49,7 +49,8 @@ TEST_P(PngKinds, ExpandToArgb) {
   }
 }
 
-// 16-bit samples 0x0000, 0x8000, 0xFFFF land on 0, 16384 and 32768.
+// At the host's 16-bit depth, samples 0x0000, 0x8000, 0xFFFF land on 0,
+// 16384 and 32768.
 INSTANTIATE_TEST_SUITE_P(
     AllColourTypes, PngKinds,
     ::testing::Values(
@@ -92,7 +93,7 @@ TEST(PngRoundTrip, KeepsSamplesAndAlpha) {
         }
       }
       const Bytes file = EncodePng(f);
-      const Frame back = DecodePng(file.data(), file.size());
+      const Frame back = DecodePng(file.data(), file.size(), depth);
       EXPECT_EQ(back.depth, depth);
       EXPECT_EQ(back.hasAlpha, alpha);
       EXPECT_EQ(back.pixels, f.pixels) << "depth " << static_cast<int>(depth) << " alpha " << alpha;
@@ -105,7 +106,7 @@ TEST(PngRoundTrip, FloatFrameBecomesSixteenBits) {
   const float samples[12] = {1, 0.5f, -1, 2, 1, 0, 0.25f, 1, 1, std::nanf(""), 1, 0.75f};
   std::copy(samples, samples + 12, f.ChannelsF());
   const Bytes file = EncodePng(f);
-  const Frame back = DecodePng(file.data(), file.size());
+  const Frame back = DecodePng(file.data(), file.size(), Depth::k16);
   ASSERT_EQ(back.depth, Depth::k16);
   const uint16_t want[12] = {32768, 16384, 0, 32768, 32768, 0, 8192, 32768, 32768, 0, 32768, 24576};
   for (int k = 0; k < 12; ++k) EXPECT_EQ(back.Channels16()[k], want[k]) << k;

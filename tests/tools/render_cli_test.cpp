@@ -2,6 +2,10 @@
 // and every refusal as one line on stderr with no file left behind.
 #ifdef UMBRIX_RENDER_PATH
 
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/png_fixtures.h"
 #include "tests/tools/run_program.h"
 #include "tools/atomic_write.h"
 #include "tools/image_file.h"
@@ -83,7 +88,7 @@ struct FormatCase {
   const char* depthOption;  // "" for the input's own
   Depth renderDepth;
   const char* outName;
-  Depth outDepth;  // as read back
+  Depth outDepth;  // as read back at the file's own depth
 };
 
 class RenderFormats : public RenderCli, public ::testing::WithParamInterface<FormatCase> {};
@@ -92,7 +97,7 @@ TEST_P(RenderFormats, DarkRisesBrightFallsAlphaKept) {
   const FormatCase& c = GetParam();
   const std::string in = Path(c.fileDepth == Depth::k32 ? "in.pfm" : "in.png");
   SaveImageFile(in, TestPicture(c.fileDepth, c.alpha));
-  const Frame fed = ConvertFrame(LoadImageFile(in), c.renderDepth);
+  const Frame fed = LoadImageFile(in, c.renderDepth);
   const std::string out = Path(c.outName);
 
   for (const char* mode : {"on", "off"}) {
@@ -105,19 +110,19 @@ TEST_P(RenderFormats, DarkRisesBrightFallsAlphaKept) {
     ASSERT_EQ(result.width, 24);
     ASSERT_EQ(result.height, 16);
     EXPECT_EQ(result.depth, c.outDepth);
-    EXPECT_EQ(result.hasAlpha, c.alpha && c.outDepth != Depth::k32);
+    EXPECT_EQ(result.hasAlpha, c.alpha && KindForOutput(out) == FileKind::kPng);
     EXPECT_GT(Mean(result, 0, 6), Mean(fed, 0, 6) + 0.01) << mode;
     EXPECT_LT(Mean(result, 18, 24), Mean(fed, 18, 24) - 0.01) << mode;
     if (result.hasAlpha) {
-      EXPECT_EQ(Alpha(result), Alpha(ConvertFrame(fed, result.depth)));
+      EXPECT_EQ(Alpha(LoadImageFile(out, c.renderDepth)), Alpha(fed));
     }
 
     // No intensity: the input comes back, but for the effect's truncation
-    // to whole levels.
+    // to whole levels of the integer formats.
     args.insert(args.end(), {"--intensity", "0"});
     r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_LE(MaxDifference(LoadImageFile(out), ConvertFrame(fed, c.outDepth)), c.outDepth == Depth::k32 ? 0 : 1.0);
+    EXPECT_LE(MaxDifference(LoadImageFile(out, c.renderDepth), fed), c.renderDepth == Depth::k32 ? 0 : 1.0);
   }
   EXPECT_EQ(dir_.Entries().size(), 2u) << "a temporary file was left behind";
 }
@@ -125,13 +130,68 @@ TEST_P(RenderFormats, DarkRisesBrightFallsAlphaKept) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderFormats,
     ::testing::Values(FormatCase{"Png8Alpha", Depth::k8, true, "", Depth::k8, "out.png", Depth::k8},
-                      FormatCase{"Png16", Depth::k16, false, "", Depth::k16, "out.png", Depth::k16},
-                      FormatCase{"Png16Alpha", Depth::k16, true, "", Depth::k16, "out.png", Depth::k16},
+                      FormatCase{"Png16", Depth::k16, false, "", Depth::k32, "out.png", Depth::k32},
+                      FormatCase{"Png16Alpha", Depth::k16, true, "", Depth::k32, "out.png", Depth::k32},
+                      FormatCase{"Png16AlphaAs16", Depth::k16, true, "16", Depth::k16, "out.png", Depth::k32},
                       FormatCase{"Pfm", Depth::k32, false, "", Depth::k32, "out.pfm", Depth::k32},
                       FormatCase{"Png8AsFloat", Depth::k8, true, "32", Depth::k32, "out.pfm", Depth::k32},
-                      FormatCase{"Png8AsFloatToPng", Depth::k8, true, "32", Depth::k32, "out.png", Depth::k16},
-                      FormatCase{"PfmAs16", Depth::k32, false, "16", Depth::k16, "out.png", Depth::k16}),
+                      FormatCase{"Png8AsFloatToPng", Depth::k8, true, "32", Depth::k32, "out.png", Depth::k32},
+                      FormatCase{"PfmAs16", Depth::k32, false, "16", Depth::k16, "out.png", Depth::k32}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// Odd words throughout, so that a lost lowest bit shows everywhere.
+TEST_F(RenderCli, SixteenBitRgbaKeepsEveryBitAtFloatDepth) {
+  umbrix_test::PngSpec spec{32, 16, 16, PNG_COLOR_TYPE_RGB_ALPHA, {}};
+  for (uint32_t k = 0; k < 32 * 16 * 4; ++k) {
+    const uint32_t word = ((k * 2654435761u) >> 16) | 1u;
+    spec.rows.push_back(static_cast<unsigned char>(word >> 8));
+    spec.rows.push_back(static_cast<unsigned char>(word & 0xff));
+  }
+  const std::string in = Path("in.png");
+  WriteFileAtomically(in, umbrix_test::EncodeRawPng(spec));
+  const Frame original = LoadImageFile(in);
+  ASSERT_EQ(original.depth, Depth::k32);
+
+  const struct {
+    std::vector<std::string> args;
+    bool coloursKept;  // else alpha alone
+  } cases[] = {
+      {{}, false},
+      {{"--intensity", "0"}, true},
+      {{"--depth", "32"}, false},
+      {{"--depth", "32", "--intensity", "0", "--luminosity", "off"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-i", in, "-o", Path("out.png")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Floats from words are one to one: equal floats are equal words.
+    const Frame out = LoadImageFile(Path("out.png"));
+    ASSERT_EQ(out.depth, Depth::k32);
+    EXPECT_EQ(Alpha(out), Alpha(original)) << testing::PrintToString(c.args);
+    if (c.coloursKept) {
+      EXPECT_EQ(out.pixels, original.pixels) << testing::PrintToString(c.args);
+    } else {
+      EXPECT_GT(MaxDifference(out, original), 1e-3);
+    }
+  }
+}
+
+// A module named without a slash is a file in the current folder, as any
+// other path argument, not a name for the library search path.
+TEST_F(RenderCli, EffectPathIsAFileLikeAnyOther) {
+  ASSERT_EQ(mkdir(Path("sub").c_str(), 0700), 0);
+  const std::vector<unsigned char> module = ReadWholeFile(FAKE_EFFECT_PATH);
+  for (const char* name : {"mine.so", "sub/mine.so"}) WriteFileAtomically(Path(name), module);
+  for (const char* given : {"mine.so", "./mine.so", "sub/mine.so"}) {
+    const RunResult r = umbrix_test::RunProgram(UMBRIX_RENDER_PATH, {"--effect", given, "--about"}, {}, Path(""));
+    EXPECT_EQ(r.exitCode, 0) << given << ": " << r.err;
+    EXPECT_NE(r.out.find("Fake Effect"), std::string::npos) << given << ": " << r.out;
+  }
+  unlink(Path("sub/mine.so").c_str());
+  rmdir(Path("sub").c_str());
+}
 
 TEST_F(RenderCli, BuiltinFrameIsDeterministicAndCorrected) {
   RunResult r = Run({"--size", "40x24", "-o", Path("out.png"), "--save-input", Path("in.png")});
