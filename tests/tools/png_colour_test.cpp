@@ -61,9 +61,9 @@ Bytes IccChunkData() {
 
 Bytes Picture(int bitDepth, int colorType) {
   const int channels = colorType == PNG_COLOR_TYPE_GRAY ? 1 : colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
-  umbrix_test::PngSpec spec{8, 4, bitDepth, colorType, {}};
-  for (int k = 0; k < 8 * 4 * channels * bitDepth / 8; ++k) spec.rows.push_back(static_cast<unsigned char>(k * 29));
-  return umbrix_test::EncodeRawPng(spec);
+  umbrix_test::PngSpec layout{8, 4, bitDepth, colorType, {}};
+  for (int k = 0; k < 8 * 4 * channels * bitDepth / 8; ++k) layout.rows.push_back(static_cast<unsigned char>(k * 29));
+  return umbrix_test::EncodeRawPng(layout);
 }
 
 TEST(PngColour, CarriedFromInputToOutput) {

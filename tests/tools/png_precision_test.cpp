@@ -31,14 +31,14 @@ uint16_t Word(uint32_t pixel, int channel) {
 }
 
 Bytes EveryWordPng() {
-  umbrix_test::PngSpec spec{256, 256, 16, PNG_COLOR_TYPE_RGB_ALPHA, {}};
+  umbrix_test::PngSpec layout{256, 256, 16, PNG_COLOR_TYPE_RGB_ALPHA, {}};
   for (uint32_t i = 0; i < 65536; ++i) {
     for (int c = 0; c < 4; ++c) {
-      spec.rows.push_back(static_cast<unsigned char>(Word(i, c) >> 8));
-      spec.rows.push_back(static_cast<unsigned char>(Word(i, c) & 0xff));
+      layout.rows.push_back(static_cast<unsigned char>(Word(i, c) >> 8));
+      layout.rows.push_back(static_cast<unsigned char>(Word(i, c) & 0xff));
     }
   }
-  return umbrix_test::EncodeRawPng(spec);
+  return umbrix_test::EncodeRawPng(layout);
 }
 
 TEST(SixteenBitPng, EveryWordSurvivesAtFloatDepth) {

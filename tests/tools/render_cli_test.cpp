@@ -141,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Odd words throughout, so that a lost lowest bit shows everywhere.
 TEST_F(RenderCli, SixteenBitRgbaKeepsEveryBitAtFloatDepth) {
-  umbrix_test::PngSpec spec{32, 16, 16, PNG_COLOR_TYPE_RGB_ALPHA, {}};
+  umbrix_test::PngSpec layout{32, 16, 16, PNG_COLOR_TYPE_RGB_ALPHA, {}};
   for (uint32_t k = 0; k < 32 * 16 * 4; ++k) {
     const uint32_t word = ((k * 2654435761u) >> 16) | 1u;
-    spec.rows.push_back(static_cast<unsigned char>(word >> 8));
-    spec.rows.push_back(static_cast<unsigned char>(word & 0xff));
+    layout.rows.push_back(static_cast<unsigned char>(word >> 8));
+    layout.rows.push_back(static_cast<unsigned char>(word & 0xff));
   }
   const std::string in = Path("in.png");
-  WriteFileAtomically(in, umbrix_test::EncodeRawPng(spec));
+  WriteFileAtomically(in, umbrix_test::EncodeRawPng(layout));
   const Frame original = LoadImageFile(in);
   ASSERT_EQ(original.depth, Depth::k32);
 
