@@ -1,4 +1,5 @@
-// Runs umbrix-render as a user would and collects what it says.
+// Runs a program (umbrix-render, a test host) as a user would and collects
+// what it says.
 #pragma once
 
 #include <sys/types.h>
