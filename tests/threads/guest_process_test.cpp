@@ -100,6 +100,11 @@ TEST_F(GuestProcess, ChildForkedStraightAfterAFrameRendersAndExits) {
 }
 
 TEST_F(GuestProcess, ChildForkedWhileAnotherThreadRendersRendersAndExits) {
+#if defined(__SANITIZE_ADDRESS__)
+  // This runtime's allocator does not hold its locks across a fork: a child
+  // forked while the other thread allocates can wait for ever in malloc.
+  GTEST_SKIP() << "AddressSanitizer's allocator is not safe to fork while another thread allocates";
+#endif
   auto host = std::make_unique<hostsim::Host>(std::string(UMBRIX_EFFECT_MODULE));
   const std::vector<std::uint8_t> first = frame_.Render(*host);
   ASSERT_FALSE(first.empty());
